@@ -1,0 +1,47 @@
+# Helpers that keep each folder's CMakeLists.txt to a line or two.
+# A folder's sources are globbed, so adding a class (one header, one source)
+# needs no edit of any build file.
+
+set(TARNEK_WARNINGS -Wall -Wextra)
+
+if(TARNEK_SANITIZER)
+  add_compile_options(-fsanitize=${TARNEK_SANITIZER} -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=${TARNEK_SANITIZER})
+endif()
+
+# tarnek_library(<target> [DEPS <targets>...])
+# A static library of every .cpp in the current folder. Includes are written
+# from src/, e.g. #include "properties/comProperty.h".
+function(tarnek_library target)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${A_DEPS} Threads::Threads)
+  target_compile_options(${target} PRIVATE ${TARNEK_WARNINGS})
+endfunction()
+
+# tarnek_test(<target> [DEPS <targets>...] [SERIAL] [LABELS <labels>...])
+# One GoogleTest program of every .cpp in the current test folder.
+# SERIAL: its tests never run beside other SERIAL tests (fixed ports).
+function(tarnek_test target)
+  cmake_parse_arguments(A "SERIAL" "" "DEPS;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_options(${target} PRIVATE ${TARNEK_WARNINGS})
+  set(props LABELS "${A_LABELS}")
+  if(A_SERIAL)
+    list(APPEND props RESOURCE_LOCK claim_port)
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
+
+# tarnek_bench(<target> <source> [DEPS <targets>...])
+function(tarnek_bench target source)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  add_executable(${target} ${source})
+  target_link_libraries(${target} PRIVATE ${A_DEPS} benchmark::benchmark_main)
+  target_compile_options(${target} PRIVATE ${TARNEK_WARNINGS})
+endfunction()
