@@ -9,7 +9,7 @@ PACKAGES := g++ cmake make pkg-config \
             libwebsocketpp-dev libboost-system-dev libasio-dev \
             nlohmann-json3-dev libtinyxml-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
-            clang libclang-rt-14-dev
+            clang libclang-rt-14-dev locales-all
 
 .PHONY: test run build deps configure clean
 
