@@ -3,6 +3,7 @@
 #include "properties/numberText.h"
 #include "properties/unitMultipliers.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -126,10 +127,19 @@ std::string file_to_string(const std::string& path, const std::string& caller)
     return text;
 }
 
+bool read_xml_document(TiXmlDocument& document, const std::string& path)
+{
+    std::error_code error;
+    if (std::filesystem::is_regular_file(std::filesystem::u8path(path), error))
+        return document.LoadFile(path.c_str());
+    document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+    return false;
+}
+
 TiXmlDocument load_xml_file(const std::string& path, const std::string& caller)
 {
     TiXmlDocument document;
-    if (!document.LoadFile(path.c_str())) {
+    if (!read_xml_document(document, path)) {
         std::cerr << caller << ": " << "Cannot read file:\n"
                   << path << "\nError: " << document.ErrorDesc() << std::endl;
     }

@@ -184,7 +184,10 @@ TEST_F(LoadXmlFile, FailureGivesThreeLinesAndAnErrorDocument)
         std::string name;
         bool create;
         std::string bytes;
-    } const cases[] = {{"missing.package", false, ""}, {"broken.package", true, "<packageB><pin"}};
+    } const cases[] = {{"missing.package", false, ""},
+                       {"broken.package", true, "<packageB><pin"},
+                       {"folder.package", false, ""}};
+    std::filesystem::create_directory(m_dir / "folder.package");
     for (const Case& c : cases) {
         const std::string path = c.create ? write(c.name, c.bytes) : (m_dir / c.name).string();
         StderrCapture err;
