@@ -31,7 +31,10 @@ function(tarnek_test target)
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${target} PRIVATE ${TARNEK_WARNINGS})
-  set(props LABELS "${A_LABELS}")
+  set(props "")
+  if(A_LABELS)
+    list(APPEND props LABELS "${A_LABELS}")
+  endif()
   if(A_SERIAL)
     list(APPEND props RESOURCE_LOCK claim_port)
   endif()
@@ -44,4 +47,22 @@ function(tarnek_bench target source)
   add_executable(${target} ${source})
   target_link_libraries(${target} PRIVATE ${A_DEPS} benchmark::benchmark_main)
   target_compile_options(${target} PRIVATE ${TARNEK_WARNINGS})
+endfunction()
+
+# tarnek_link_components(<target> <library>...)
+# Links component libraries into an executable with all their objects:
+# component classes register themselves from static objects that nothing
+# refers to, which a plain static link would drop. The objects go in as the
+# target's own (a whole-archive link would fail with duplicate symbols when a
+# library also arrives as a dependency of another component library); the
+# library itself is linked for its include folders and dependencies, and
+# none of its members is taken from it again.
+function(tarnek_link_components target)
+  foreach(library ${ARGN})
+    if(NOT TARGET ${library})
+      message(FATAL_ERROR "tarnek_link_components: ${library} is not a target")
+    endif()
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${library}>)
+    target_link_libraries(${target} PRIVATE ${library})
+  endforeach()
 endfunction()
