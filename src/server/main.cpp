@@ -1,0 +1,89 @@
+// The engine process: opens its log, offers the claim endpoint, announces its
+// WebSocket port and serves the host until the host is done with it.
+
+#include <filesystem>
+#include <iomanip>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "platform/platform.h"
+#include "server/ClaimServer.h"
+#include "server/LogSink.h"
+#include "server/ProcessEnd.h"
+#include "server/ServicePort.h"
+#include "server/WebSocketServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The log folder under Documents, created when missing; empty when there is
+// no Documents folder or the folder cannot be made (the log then falls back
+// to the executable's folder). The log is not open yet, so problems go to
+// the real standard error.
+fs::path log_folder() {
+  const std::optional<fs::path> documents = platform::documents_folder();
+  if (!documents) return {};
+  const fs::path folder = *documents / "vorel-tarnek";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec || !fs::is_directory(folder, ec)) {
+    std::cerr << "Cannot create the log folder " << std::quoted(folder.string()) << std::endl;
+    return {};
+  }
+  return folder;
+}
+
+// Relative paths (the fallback log, the data folder) resolve against the
+// executable's folder from here on.
+void enter_executable_folder() {
+  const fs::path executable = platform::executable_path();
+  std::error_code ec;
+  if (!executable.empty()) fs::current_path(executable.parent_path(), ec);
+  if (executable.empty() || ec) {
+    std::cerr << "Cannot change to the executable's folder; staying in " << std::quoted(fs::current_path(ec).string())
+              << std::endl;
+  }
+}
+
+}  // namespace
+
+int main(int, char**) {
+  platform::hide_console_window();
+  const fs::path folder = log_folder();
+  enter_executable_folder();
+
+  const fs::path logPath = folder.empty() ? fs::path("localLog_fallback.txt") : folder / "localLog.txt";
+  std::unique_ptr<LogSink> log = LogSink::open(logPath.string());
+  if (!log) {
+    std::cerr << "Failed to open log file: " << std::quoted(logPath.string()) << std::endl;
+    return 1;
+  }
+  ConsoleRedirect redirect(*log);
+
+  std::thread(run_claim_server).detach();
+
+  const std::optional<int> port = find_service_port();
+  if (!port) {
+    std::cerr << "ERROR:PORT_UNAVAILABLE" << std::endl;
+    redirect.restore();
+    end_process(1);
+  }
+
+  // The port is announced only once something listens on it.
+  WebSocketServer server;
+  std::string error;
+  if (!server.listen(*port, &error)) {
+    std::cerr << "Cannot listen for WebSocket connections on " << error << std::endl;
+    redirect.restore();
+    end_process(1);
+  }
+  std::cout << ready_marker(*port) << std::flush;
+
+  server.run();
+  redirect.restore();
+  end_process(0);
+}
