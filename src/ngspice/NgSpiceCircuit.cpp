@@ -1,0 +1,165 @@
+#include "ngspice/NgSpiceCircuit.h"
+
+#include "framework/utils/utils.h"
+#include "ngspice/NgSpiceLibrary.h"
+#include "ngspice/NgSpiceMessages.h"
+#include "ngspice/WaveProbe.h"
+#include "ngspice/bridgeRunState.h"
+#include "ngspice/dataCollectors.h"
+#include "ngspice/netlistText.h"
+#include "ngspice/ngspiceCallbacks.h"
+#include "properties/numberText.h"
+#include "properties/unitMultipliers.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+const char* const control_section_warning =
+    "The netlist's .control sections were ignored: the engine runs the analysis itself.";
+
+NgSpiceCircuit::NgSpiceCircuit(std::string netlist)
+{
+    run_state().analysis_start = 0;
+    clear_probe_points();
+    ngspice_messages().clear();
+
+    prepareNetlist(netlist);
+    loaded_ = initNgSpice(lines()) == 1;
+}
+
+NgSpiceCircuit::~NgSpiceCircuit() { freeLines(); }
+
+void NgSpiceCircuit::freeLines()
+{
+    for (char* line : lines_) delete[] line;
+    lines_.assign(1, nullptr);
+}
+
+void NgSpiceCircuit::prepareNetlist(const std::string& netlist)
+{
+    run_state().ammeter_list.clear();
+
+    bool controlRemoved = false;
+    const std::string withoutControl = remove_control_sections(netlist, controlRemoved);
+    if (controlRemoved) {
+        std::cout << "Netlist preparation: .control sections removed; they are not run." << std::endl;
+        ngspice_messages().addWarning(control_section_warning);
+    }
+    const std::string text = rewrite_mega_suffix(withoutControl);
+
+    freeLines();
+    lines_.pop_back();
+    bool found = false;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) {
+            const std::string line = text.substr(start, end - start);
+            detectAnalysis(line, found);
+            parseAmmeterLine(line);
+            char* copy = new char[line.size() + 1];
+            std::memcpy(copy, line.c_str(), line.size() + 1);
+            lines_.push_back(copy);
+        }
+        start = end + 1;
+    }
+    lines_.push_back(nullptr);
+    printCircuitArray(lines());
+}
+
+void NgSpiceCircuit::detectAnalysis(std::string line, bool& found)
+{
+    line = to_lower(std::move(line));
+    if (found) return;
+
+    BridgeRunState& state = run_state();
+    bool startFromFourthToken = false;
+    if (line.find(".ac") != std::string::npos) {
+        state.analysis_kind = ANALYSIS_AC;
+        startFromFourthToken = true;
+    } else if (line.find(".dc") != std::string::npos) {
+        state.analysis_kind = ANALYSIS_DC;
+    } else if (line.find(".tr") != std::string::npos) {
+        state.analysis_kind = ANALYSIS_TRAN;
+        startFromFourthToken = true;
+    } else {
+        state.analysis_kind = ANALYSIS_NONE;
+        state.analysis_start = 0;
+        return;
+    }
+    found = true;
+
+    if (startFromFourthToken) {
+        const std::vector<std::string> tokens = split_string(line, ' ');
+        if (tokens.size() >= 4 && !tokens[3].empty()) state.analysis_start = parse_value_with_unit(tokens[3]);
+    }
+}
+
+void NgSpiceCircuit::parseAmmeterLine(std::string line)
+{
+    if (line.find("XAM") == std::string::npos) return;
+    const std::vector<std::string> tokens = split_string(line, ' ');
+    if (tokens.size() < 3) return;
+
+    AmmeterProbe ammeter;
+    ammeter.name = tokens[0];
+    for (int i = 1; i <= 2; ++i) {
+        const std::string& token = tokens[static_cast<std::size_t>(i)];
+        ammeter.nodes.emplace_back(parseDouble(token) != 0 ? "V(" + token + ")" : std::string(), 0.0);
+    }
+    run_state().ammeter_list.push_back(std::move(ammeter));
+}
+
+void NgSpiceCircuit::printCircuitArray(char** array)
+{
+    if (array == nullptr) {
+        std::cout << "Circuit array is null." << std::endl;
+        return;
+    }
+    std::cout << "Circuit Array:" << std::endl;
+    for (char** line = array; *line != nullptr; ++line) std::cout << *line << std::endl;
+}
+
+double NgSpiceCircuit::parseDouble(const std::string& text)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double value = strtod_c(begin, &end);
+    if (end == begin || errno == ERANGE) return 0.0;
+    return value;
+}
+
+int NgSpiceCircuit::initNgSpice(char** lines)
+{
+    NgSpiceLibrary& library = NgSpiceLibrary::instance();
+    std::string loadError;
+    if (!library.ensureLoaded(loadError)) {
+        std::cerr << loadError << std::endl;
+        std::cerr << "ngSpice init faild." << std::endl;
+        return 0;
+    }
+
+    // Once per load of the library (see NgSpiceLibrary::initialised).
+    if (!library.initialised()) {
+        namespace cb = ngspice_callbacks;
+        if (library.init(cb::SendChar, cb::SendStat, cb::ControlledExit, cb::SendData, cb::SendInitData,
+                         cb::BGThreadRunning) != 0) {
+            std::cerr << "ngSpice init faild." << std::endl;
+            return 0;
+        }
+        library.initEvt(cb::SendEvtData, cb::SendInitEvtData);
+    }
+    std::cout << "ngSpice init success." << std::endl;
+    std::cout << (lines != nullptr && lines[0] != nullptr ? lines[0] : "") << std::endl;
+
+    if (library.circ(lines) != 0) {
+        std::cerr << "circuit set to ngSpice is faild" << std::endl;
+        return 0;
+    }
+    std::cout << "circuit set to ngSpice is success." << std::endl;
+    std::cout << (library.running() ? "ngSpice is running." : "ngSpice is stoping .") << std::endl;
+    return 1;
+}

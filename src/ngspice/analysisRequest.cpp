@@ -1,0 +1,133 @@
+#include "ngspice/analysisRequest.h"
+
+#include "ngspice/NgSpiceCircuit.h"
+#include "ngspice/NgSpiceMessages.h"
+#include "ngspice/ngspiceRun.h"
+#include "properties/numberText.h"
+
+#include <cerrno>
+#include <cmath>
+#include <future>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+const char* const point_limit_text =
+    "The drawing failed. The data volume is too large (>100,000 points). Please adjust the simulation step size or "
+    "reduce the number of detection points";
+const char* const time_out_text = "The drawing failed. Simulation timed out.";
+const char* const previous_run_busy_text =
+    "The drawing failed. The previous simulation is still running and could not be stopped. Please try again later.";
+const char* const load_failure_text = "The drawing failed. ngspice could not load the circuit.";
+
+namespace {
+
+// How long a request waits for an earlier run to stop. ngspice itself gives
+// up on stopping its analysis thread after about one second.
+constexpr std::chrono::milliseconds previous_run_stop_wait{5000};
+
+nlohmann::json points_to_json(const std::vector<WavePoint>& points)
+{
+    nlohmann::json list = nlohmann::json::array();
+    for (const WavePoint& point : points) list.push_back(nlohmann::json::array({point.x, point.y}));
+    return list;
+}
+
+}  // namespace
+
+std::string probe_name_for_node(const std::string& node)
+{
+    const char* begin = node.c_str();
+    char* end = nullptr;
+    errno = 0;
+    double value = strtod_c(begin, &end);
+    if (end == begin || errno == ERANGE) value = 0;
+    if (value != 0 || std::isnan(value)) return "V(" + node + ")";
+
+    std::string name = node;
+    if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z') name[0] = static_cast<char>(name[0] - 'A' + 'a');
+    return name;
+}
+
+void add_probe_node(const std::string& node, int32_t type, double lowLevel, double highLevel)
+{
+    WaveProbe probe;
+    probe.name = probe_name_for_node(node);
+    probe.type = type;
+    probe.highLevel = highLevel;
+    probe.lowLevel = lowLevel;
+    add_probe(std::move(probe));
+}
+
+nlohmann::json wave_probe_to_json(const WaveProbe& probe)
+{
+    return nlohmann::json{
+        {"id", probe.name},
+        {"voltData", points_to_json(probe.voltData)},
+        {"gainData", points_to_json(probe.gainData)},
+        {"phaseData", points_to_json(probe.phaseData)},
+        {"currentData", points_to_json(probe.currentData)},
+        {"digitalData", points_to_json(probe.digitalData)},
+    };
+}
+
+bool probes_exceed_points(const std::vector<WaveProbe>& probes, std::size_t count)
+{
+    for (const WaveProbe& probe : probes) {
+        for (const auto* list : {&probe.voltData, &probe.gainData, &probe.phaseData, &probe.currentData,
+                                 &probe.digitalData})
+            if (list->size() > count) return true;
+    }
+    return false;
+}
+
+AnalysisOutcome run_analysis(const std::string& netlist, std::chrono::milliseconds wait)
+{
+    // Host messages arrive one at a time; this only guards other callers.
+    static std::mutex requestMutex;
+    std::lock_guard<std::mutex> oneRequest(requestMutex);
+
+    if (!stop_previous_run(previous_run_stop_wait))
+        return {nlohmann::json{{"ngspiceErrorMes", {previous_run_busy_text}}}, false};
+
+    NgSpiceCircuit circuit(netlist);
+
+    // Shared with the worker, which may outlive this call after a time-out.
+    auto completion = std::make_shared<std::promise<void>>();
+    std::future<void> completed = completion->get_future();
+    std::thread worker = launch_ngspice_run([completion] { completion->set_value(); });
+
+    if (completed.wait_for(wait) != std::future_status::ready) {
+        // Nobody will read this run's points (the next run starts by
+        // emptying the lists), so it is stopped rather than left to fill
+        // memory; its thread ends once ngspice has stopped.
+        request_run_stop();
+        worker.detach();
+        return {nlohmann::json{{"ngspiceErrorMes", {time_out_text}}}, true};
+    }
+    worker.join();
+
+    return {analysis_reply(probe_table().copy(), ngspice_messages().errors(), ngspice_messages().warnings(),
+                           circuit.loaded()),
+            false};
+}
+
+nlohmann::json analysis_reply(const std::vector<WaveProbe>& probes, std::vector<std::string> errors,
+                              const std::vector<std::string>& warnings, bool circuitLoaded)
+{
+    if (!circuitLoaded && errors.empty()) errors.push_back(load_failure_text);
+    if (probes_exceed_points(probes, probe_point_limit)) errors.push_back(point_limit_text);
+
+    nlohmann::json waves = nlohmann::json::array();
+    for (const WaveProbe& probe : probes) waves.push_back(wave_probe_to_json(probe));
+    nlohmann::json reply{{"ngspiceWaveVector", std::move(waves)}};
+    if (!errors.empty()) reply["ngspiceErrorMes"] = std::move(errors);
+    if (!warnings.empty()) reply["ngspiceWarningMes"] = warnings;
+    return reply;
+}
+
+std::string reply_text(const nlohmann::json& reply)
+{
+    return reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}

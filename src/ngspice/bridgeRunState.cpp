@@ -1,0 +1,7 @@
+#include "ngspice/bridgeRunState.h"
+
+BridgeRunState& run_state()
+{
+    static BridgeRunState* const state = new BridgeRunState();
+    return *state;
+}

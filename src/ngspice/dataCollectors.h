@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ngspice/sharedSpiceApi.h"
+
+// Turns the points ngspice reports during an analysis into probe points.
+// The collector is chosen by the analysis kind of the prepared netlist. In
+// every call the scale vector ("time", "v-sweep", "frequency") comes after
+// the vectors of its point: the values met before it are stored at its value.
+// All run on the thread that ngspice reports data on.
+
+// Transient: probed voltages, ammeter currents, and the marking of event
+// nodes that also arrive as analog vectors. Points before the analysis start
+// are dropped.
+void collect_tran_point(pvecvaluesall values);
+// DC sweep: probed voltages at the swept value; every point counts.
+void collect_dc_point(pvecvaluesall values);
+// AC: gain in dB and phase in degrees of probed complex vectors. Points
+// below the start frequency are dropped.
+void collect_ac_point(pvecvaluesall values);
+
+namespace ngspice_callbacks {
+
+int SendData(pvecvaluesall values, int count, int id, void* user);
+// Records the name of an event (XSPICE) node.
+int SendInitEvtData(int index, int maxIndex, char* name, char* type, int id, void* user);
+// Records one event of an event node.
+int SendEvtData(int index, double time, double value, char* state, void* data, int size, int mode, int id,
+                void* user);
+
+}  // namespace ngspice_callbacks

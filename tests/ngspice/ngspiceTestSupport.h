@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ngspice/WaveProbe.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+// Helpers shared by the bridge tests.
+
+// The probe object of the reply whose "id" is `id` (a null value if none).
+inline const nlohmann::json& reply_probe(const nlohmann::json& reply, const std::string& id)
+{
+    static const nlohmann::json none;
+    for (const auto& probe : reply.at("ngspiceWaveVector"))
+        if (probe.at("id") == id) return probe;
+    return none;
+}
+
+inline std::vector<std::string> reply_texts(const nlohmann::json& reply, const std::string& key)
+{
+    if (!reply.contains(key)) return {};
+    return reply.at(key).get<std::vector<std::string>>();
+}
+
+// The registered probe with this name and type.
+inline WaveProbe table_probe(const std::string& name, int32_t type)
+{
+    for (const WaveProbe& probe : probe_table().copy())
+        if (probe.name == name && probe.type == type) return probe;
+    return WaveProbe{};
+}
