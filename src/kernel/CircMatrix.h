@@ -1,0 +1,89 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class eNode;
+
+// The nodal admittance matrix of a run. At the start of a run the nodes are
+// split into independent circuits (groups joined by admittances or
+// couplings); a node alone in its group solves itself. Each circuit is a
+// small dense system solved by LU factorisation with partial pivoting, and is
+// refactored only when its admittances changed: a change of currents alone
+// re-uses the stored factors.
+class CircMatrix
+{
+public:
+    // The new matrix becomes the one every node writes its row into.
+    CircMatrix();
+    ~CircMatrix();
+
+    CircMatrix(const CircMatrix&) = delete;
+    CircMatrix& operator=(const CircMatrix&) = delete;
+
+    // The matrix nodes write into: the last one built (none once destroyed).
+    static CircMatrix* self() { return s_self.load(std::memory_order_acquire); }
+
+    // Sizes the matrix for the run's nodes (index i holds the node numbered
+    // i + 1) and analyses it.
+    void createMatrix(std::vector<eNode*>& nodeList);
+    // The analysis: splits the nodes into circuits and single nodes.
+    void solveMatrix();
+    // Refactors and solves the circuits whose admittances changed, re-solves
+    // those whose currents changed, and hands the voltages to the nodes.
+    bool solveCircuits();
+
+    // Row writes of the nodes (numbers from 1). A cell outside the row's
+    // circuit is never read, so it is not stored.
+    void setCell(int row, int column, double value);
+    void setRhs(int row, double value);
+    void markAdmitChanged(int circuit);
+    void markCurrChanged(int circuit);
+
+    int getSize() const { return m_size; }
+    int getCircuitCount() const { return static_cast<int>(m_circuits.size()); }
+    int getSingleCount() const { return m_singleCount; }
+    // The nodes of a circuit in increasing node number.
+    const std::vector<eNode*>& getCircuitNodes(int circuit) const;
+    // After factorisation: entry i is the original row now at position i.
+    const std::vector<int>& getPermutation(int circuit) const;
+    // How many factorisations and solves ran since the matrix was built.
+    std::uint64_t getFactorCount() const { return m_factorCount; }
+    std::uint64_t getSolveCount() const { return m_solveCount; }
+
+private:
+    struct Circuit
+    {
+        int k = 0;
+        std::vector<eNode*> nodes;  // in increasing node number
+        std::vector<double> block;  // k x k, row-major: the circuit's rows of the matrix
+        std::vector<double> rhs;    // k
+        std::vector<double> work;   // k x k, row-major: the LU factors
+        std::vector<int> perm;
+    };
+
+    void collectCircuit(int number, std::vector<int>& group);
+    void factorLU(int k, int circuit);
+    bool solveLU(int k, int circuit);
+
+    static std::atomic<CircMatrix*> s_self;
+
+    int m_size = 0;
+    std::vector<eNode*>* m_nodeList = nullptr;
+    std::vector<Circuit> m_circuits;
+    std::vector<unsigned char> m_admitChangedBits;
+    std::vector<unsigned char> m_currChangedBits;
+    // Per node number - 1: its circuit (-1 when single) and position in it.
+    std::vector<int> m_circuitOf;
+    std::vector<int> m_positionOf;
+    // Analysis scratch: whether a node number is still to be grouped / in
+    // the group being collected.
+    std::vector<unsigned char> m_pending;
+    std::vector<unsigned char> m_inGroup;
+    int m_singleCount = 0;
+    // Solve scratch, sized to the largest circuit.
+    std::vector<double> m_b, m_y, m_x;
+    std::uint64_t m_factorCount = 0;
+    std::uint64_t m_solveCount = 0;
+};

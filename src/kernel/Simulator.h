@@ -1,0 +1,284 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "kernel/AnalogClock.h"
+#include "kernel/SimSnapshot.h"
+
+class CircMatrix;
+class CircuitGraph;
+class SimMeter;
+class SimSocket;
+class SimTimerLoop;
+class Updatable;
+class eElement;
+class eNode;
+
+// The scheduler of the real-time engine, one per circuit.
+//
+// It holds the simulated clock (picoseconds), the lists through which it
+// reaches every element, node, updatable, meter and socket, the event list,
+// the queues of the settle procedure, the circuit matrix and the reactive
+// clock. A run is paced against the wall clock in batches of step windows,
+// one batch per 20 ms tick of a timer on a thread of its own; each batch runs
+// as an asynchronous task.
+//
+// Threads:
+//  - host thread: start, stop, pause, resume, speed; builds and changes the
+//    circuit only while no step runs (before a start, or between a pause or
+//    stop and the next resume);
+//  - timer thread: every tick (timerEvent) and wait completion;
+//  - step task: runCircuit, and every element/node callback inside it;
+//  - result pump: getSnapshot and the sample rings, under outputMutex.
+//
+// Lock order: outputMutex before snapshotMutex and before any ring's mutex;
+// stateMutex is never taken while one of those is held; speedMutex alone.
+class Simulator
+{
+public:
+    // Run states (simState()).
+    enum : int { kStopped = 0, kStarting = 2, kPaused = 3, kInterrupting = 4, kRunning = 5 };
+    // Error codes reported (and stopping the run) at the next tick.
+    enum : int { kErrorNone = 0, kErrorMatrix = 1, kErrorNullEvent = 2, kErrorLastEvent = 3,
+                 kErrorStepFailed = 4, kErrorStopRequested = 5 };
+    // Warning codes reported at the next tick.
+    enum : int { kWarningNonLinear = 1, kWarningCircuitError = 2, kWarningAvr = 100 };
+
+    // Bounds that keep host-controlled values from hanging or freezing a run.
+    static constexpr std::int64_t kMaxBatchWindows = 1000000;
+    static constexpr double kMaxSpeed = kMaxBatchWindows / 20.0;
+    static constexpr double kMinSpeed = 1e-6;
+    // Events run at one simulated instant before zero-delay re-queues are
+    // pushed 1 ps on for the rest of the window (a zero-delay loop would
+    // otherwise never let time move); warning 2 reports it.
+    static constexpr std::uint64_t kMaxEventsPerInstant = 1000000;
+
+    // The new Simulator becomes self().
+    Simulator();
+    ~Simulator();
+
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // The Simulator that elements, nodes and components reach: the newest
+    // one built (none once it is destroyed).
+    static Simulator* self() { return s_self.load(std::memory_order_acquire); }
+
+    // --- Run control (host thread) ---
+    // Called from inside a step (an element's runEvent, voltChanged or
+    // updateStep), pauseSim and resumeSim do nothing and stopSim stops the
+    // run at the next tick: the step cannot wait for itself. Called from
+    // inside stopSim (an element's initialize), they do nothing.
+    void startSim(bool startFlag = false);
+    void stopSim();
+    // Pauses a running run and waits for the step in progress. Returns true
+    // when this call paused it, false when there was nothing to pause
+    // (stopped, starting, or already paused). Use SimPause around changes.
+    bool pauseSim();
+    // Resumes a paused run; the next tick comes one period later.
+    void resumeSim();
+    void resetSim();
+    // Builds one node per group of wired pins of the circuit graph.
+    void createNodes();
+    // The 20 ms tick (timer thread; the caller's thread in manual mode).
+    void timerEvent();
+    // One batch of step windows (the step task; the caller's thread in
+    // manual mode). Exceptions leave it; the tick's task logs them.
+    void runCircuit();
+
+    // --- Scheduling seams (set before a start) ---
+    // The circuit whose pins the node builder walks.
+    void setCircuitGraph(CircuitGraph* graph) { m_graph = graph; }
+    // Manual mode: no timer thread. startSim leaves the run in the running
+    // state at once; the caller drives ticks with timerEvent() (which then
+    // runs the batch on the caller's thread) or batches with runCircuit().
+    void setManualTicks(bool manual) { m_manual = manual; }
+    // The wall clock used for pacing, in milliseconds.
+    void setWallClock(std::function<std::int64_t()> clock);
+
+    // --- Events and lists ---
+    void addEvent(std::uint64_t delay, eElement* element);
+    void cancelEvent(eElement* element);
+    void addElement(eElement* element);
+    void removeElement(eElement* element);
+    void addNode(eNode* node);
+    void addUpdatable(Updatable* updatable);
+    void removeUpdatable(Updatable* updatable);
+    void addMeter(SimMeter* meter);
+    void removeMeter(SimMeter* meter);
+    void addSocket(SimSocket* socket);
+    void removeSocket(SimSocket* socket);
+    std::vector<SimMeter*> getMeters() const { return m_meterList; }
+    const std::vector<eElement*>& getElementList() const { return m_elementList; }
+    const std::vector<eNode*>& getNodeList() const { return m_nodeList; }
+    const std::vector<Updatable*>& getUpdateList() const { return m_updateList; }
+
+    // Writes the rows of the queued nodes and solves once; false when no
+    // node was queued (then nothing is solved).
+    bool rewriteChangedNodes();
+
+    // --- Output sampling and snapshots ---
+    void addOutputElement(eElement* element);
+    void removeOutputElement(eElement* element);
+    void sampleOutputElements(std::uint64_t time);
+    void publishSnapshot();
+    // The latest published snapshot; two empty lists before the first.
+    SimSnapshot getSnapshot();
+    // Held by the step while it samples, and by a reader of the rings.
+    std::mutex& getOutputMutex() { return m_outputMutex; }
+    const std::vector<std::unique_ptr<ElementStatus>>& getStatusList() const { return m_statusList; }
+    std::size_t getKeptSnapshotCount();
+
+    // --- Values of the run ---
+    int simState() const { return m_state.load(); }
+    std::uint64_t getSimTime() const { return m_simTime.load(std::memory_order_relaxed); }
+    std::uint64_t getReactiveStep() const { return m_clock.getStep(); }
+    AnalogClock& getClock() { return m_clock; }
+    CircMatrix* getMatrix() { return m_matrix.get(); }
+    bool getStartFlag() const { return m_startFlag; }
+    int getSlopeSteps() const { return m_slopeSteps; }
+
+    // Cleared by a non-linear element whose operating point still moves
+    // (step thread only).
+    bool isConverged() const { return m_converged; }
+    void setConverged(bool converged) { m_converged = converged; }
+
+    // Speed factor: a batch runs int(20 x speed) windows, at least one.
+    // Values are kept within [kMinSpeed, kMaxSpeed]; NaN is refused.
+    void setSpeed(double speed);
+    double getSpeed();
+    // The factor for the host's integer speed setting s: s / 10 for 1..30,
+    // 3 e^((s - 30) / 10) otherwise.
+    static double speedFromSetting(int setting);
+    void setCurrentModelEnable(bool enable);
+    bool isCurrentModelEnabled() const { return m_currentModelEnable.load(); }
+    // Non-linear passes allowed before the warning; 0 = no limit.
+    void setNlLimit(std::uint32_t limit) { m_nlLimit = limit; }
+    std::uint32_t getNlLimit() const { return m_nlLimit; }
+
+    void setErrorCode(int code) { m_errorCode.store(code); }
+    int getErrorCode() const { return m_errorCode.load(); }
+    void setWarningCode(int code) { m_warningCode.store(code); }
+    int getWarningCode() const { return m_warningCode.load(); }
+    int getTimerPeriod() const { return m_timerPeriod; }
+
+private:
+    friend class eNode;
+
+    enum class Settle { Settled, LimitReached, Interrupted };
+
+    Settle settle();
+    void walkQueue(eElement*& head);
+    void output();
+    void setSimTime(std::uint64_t time);
+    void runStep();
+    void waitForStep();
+    bool onStepThread() const;
+    bool onStoppingThread() const;
+    void rebuildOutputMap();
+
+    // Wait completions on the timer thread.
+    void onStartTimer(bool cancelled);
+    void onTick(bool ok);
+    void onTimer(bool ok, bool cancelled, const std::string& message);
+
+    static std::atomic<Simulator*> s_self;
+
+    // Held while samples are written and while a reader reads the rings.
+    std::mutex m_outputMutex;
+
+    // --- Step-thread data: changed only by the step, or by the host while no
+    // step runs (construction, start, or between a pause/stop and resume).
+    eElement* m_eventList = nullptr;
+    std::unique_ptr<CircMatrix> m_matrix;
+    std::unordered_map<int, std::string> m_errorTexts;
+    std::unordered_map<int, std::string> m_warningTexts;
+    std::vector<eNode*> m_nodeList;  // owned
+    eNode* m_changedNodes = nullptr;
+    eElement* m_callbackQueue = nullptr;
+    eElement* m_nonLinearQueue = nullptr;
+    std::vector<eElement*> m_elementList;
+    std::vector<eElement*> m_outputElements;
+    // Each output element with the status records named with its id.
+    std::vector<std::pair<eElement*, std::vector<ElementStatus*>>> m_outputMap;
+    std::vector<Updatable*> m_updateList;
+    std::vector<SimSocket*> m_socketList;
+    std::vector<SimMeter*> m_meterList;
+    std::vector<std::unique_ptr<ElementStatus>> m_statusList;
+    // Immutable copy of the record list shared by published snapshots.
+    std::shared_ptr<const std::vector<ElementStatus*>> m_statusView;
+    CircuitGraph* m_graph = nullptr;
+
+    // --- Run state, guarded by m_stateMutex for every change.
+    std::mutex m_stateMutex;
+    std::atomic<int> m_state{kStopped};
+    int m_savedState = kStopped;
+
+    // --- Speed and current model, guarded by m_speedMutex.
+    std::mutex m_speedMutex;
+    double m_speed = 1.0;
+    std::atomic<bool> m_currentModelEnable{true};
+
+    bool m_startFlag = false;
+    bool m_converged = false;
+    std::atomic<int> m_errorCode{kErrorNone};
+    std::atomic<int> m_warningCode{0};
+    int m_timerPeriod = 20;
+    int m_slopeSteps = 0;
+    std::uint32_t m_nlCounter = 0;
+    std::uint32_t m_nlLimit = 100000;
+    std::atomic<std::uint64_t> m_simTime{1};
+    std::uint64_t m_instantEvents = 0;
+    bool m_zeroDelayCapped = false;
+    std::uint64_t m_lastOutputTime = 0;
+    std::uint64_t m_lastNotifyTime = 0;
+    std::int64_t m_lastWallMs = 0;
+    std::function<std::int64_t()> m_wallClock;
+
+    AnalogClock m_clock;
+
+    // --- Published snapshots, guarded by m_snapshotMutex.
+    std::mutex m_snapshotMutex;
+    SimSnapshot m_snapshots[2];
+    int m_activeSnapshot = 0;
+    std::vector<SimSnapshot> m_keptSnapshots;
+
+    // --- Timer thread and step task, guarded by m_stateMutex.
+    bool m_manual = false;
+    std::unique_ptr<SimTimerLoop> m_timerLoop;
+    std::future<void> m_stepTask;
+    // The thread running a batch, while one runs, and the thread running
+    // stopSim, while it runs: run controls they call must not wait on them.
+    std::atomic<std::thread::id> m_stepThread{};
+    std::atomic<std::thread::id> m_stoppingThread{};
+};
+
+// Pauses a running run for the life of the guard and resumes it afterwards,
+// but only if this guard paused it: a change made while the host holds the
+// run paused leaves it paused. For host-thread setters that re-stamp.
+class SimPause
+{
+public:
+    explicit SimPause(Simulator* sim = Simulator::self())
+        : m_sim(sim), m_paused(sim != nullptr && sim->pauseSim()) {}
+    ~SimPause()
+    {
+        if (m_paused)
+            m_sim->resumeSim();
+    }
+    SimPause(const SimPause&) = delete;
+    SimPause& operator=(const SimPause&) = delete;
+
+private:
+    Simulator* m_sim;
+    bool m_paused;
+};

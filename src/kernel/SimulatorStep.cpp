@@ -1,0 +1,265 @@
+// The step of the Simulator: the event list, the registration lists, the
+// settle procedure (row writes, solve, non-linear passes, change callbacks)
+// and the paced batch of step windows.
+
+#include <algorithm>
+#include <iostream>
+
+#include "kernel/CircMatrix.h"
+#include "kernel/SimMeter.h"
+#include "kernel/Simulator.h"
+#include "kernel/Updatable.h"
+#include "kernel/eElement.h"
+#include "kernel/eNode.h"
+
+namespace {
+
+constexpr std::uint64_t kLastTime = ~std::uint64_t{0};
+
+// Simulated time saturates instead of wrapping round.
+std::uint64_t time_after(std::uint64_t now, std::uint64_t delay)
+{
+    return delay > kLastTime - now ? kLastTime : now + delay;
+}
+
+template <class T>
+void add_unique(std::vector<T*>& list, T* item)
+{
+    if (std::find(list.begin(), list.end(), item) == list.end())
+        list.push_back(item);
+}
+
+template <class T>
+void remove_all(std::vector<T*>& list, T* item)
+{
+    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+}  // namespace
+
+void Simulator::setSimTime(std::uint64_t time)
+{
+    if (time != m_simTime.load(std::memory_order_relaxed))
+        m_instantEvents = 0;
+    m_simTime.store(time, std::memory_order_relaxed);
+}
+
+void Simulator::addEvent(std::uint64_t delay, eElement* element)
+{
+    if (m_state < kStarting)
+        return;
+    if (element->m_eventTime != 0) {
+        std::cout << "Warning: Simulator::addEvent Repeated event" << element->getId() << std::flush;
+        return;
+    }
+    const std::uint64_t now = getSimTime();
+    std::uint64_t time = time_after(now, delay);
+    if (delay == 0 && (m_zeroDelayCapped || m_instantEvents >= kMaxEventsPerInstant)) {
+        // Something keeps re-queueing itself at one instant: from now on in
+        // this window zero delays take 1 ps, so time moves on.
+        time = time_after(now, 1);
+        if (!m_zeroDelayCapped && m_warningCode.load() <= 0)
+            m_warningCode = kWarningCircuitError;
+        m_zeroDelayCapped = true;
+    }
+
+    eElement** link = &m_eventList;
+    while (*link && (*link)->m_eventTime < time)
+        link = &(*link)->m_nextEvent;
+    element->m_nextEvent = *link;
+    *link = element;
+    element->m_eventTime = time;
+}
+
+void Simulator::cancelEvent(eElement* element)
+{
+    if (element->m_eventTime == 0)
+        return;
+    element->m_eventTime = 0;
+    eElement** link = &m_eventList;
+    while (*link) {
+        if (*link == element)
+            *link = element->m_nextEvent;
+        else
+            link = &(*link)->m_nextEvent;
+    }
+    element->m_nextEvent = nullptr;
+}
+
+void Simulator::addElement(eElement* element)
+{
+    add_unique(m_elementList, element);
+}
+
+void Simulator::removeElement(eElement* element)
+{
+    remove_all(m_elementList, element);
+}
+
+void Simulator::addNode(eNode* node)
+{
+    add_unique(m_nodeList, node);
+}
+
+void Simulator::addUpdatable(Updatable* updatable)
+{
+    add_unique(m_updateList, updatable);
+}
+
+void Simulator::removeUpdatable(Updatable* updatable)
+{
+    remove_all(m_updateList, updatable);
+}
+
+void Simulator::addMeter(SimMeter* meter)
+{
+    m_meterList.push_back(meter);  // a meter added twice is sampled twice
+}
+
+void Simulator::removeMeter(SimMeter* meter)
+{
+    remove_all(m_meterList, meter);
+}
+
+void Simulator::addSocket(SimSocket* socket)
+{
+    add_unique(m_socketList, socket);
+}
+
+void Simulator::removeSocket(SimSocket* socket)
+{
+    remove_all(m_socketList, socket);
+}
+
+// Takes each element off the queue and calls it back; elements queued by the
+// calls go to the head and are taken in the same walk.
+void Simulator::walkQueue(eElement*& head)
+{
+    while (eElement* element = head) {
+        head = element->m_nextPending;
+        element->m_nextPending = nullptr;
+        element->m_pending = false;
+        element->voltChanged();
+    }
+}
+
+bool Simulator::rewriteChangedNodes()
+{
+    if (!m_changedNodes)
+        return false;
+    while (eNode* node = m_changedNodes) {
+        m_changedNodes = node->m_nextChanged;
+        node->m_nextChanged = nullptr;
+        node->writeMatrixRow();
+    }
+    m_matrix->solveCircuits();
+    return true;
+}
+
+void Simulator::output()
+{
+    const std::uint64_t now = getSimTime();
+    if (now == m_lastOutputTime)
+        return;
+    m_lastOutputTime = now;
+    {
+        std::lock_guard<std::mutex> lock(m_outputMutex);
+        for (std::size_t i = 0; i < m_meterList.size(); ++i)
+            m_meterList[i]->sample(now);
+        sampleOutputElements(now);
+    }
+    publishSnapshot();
+}
+
+Simulator::Settle Simulator::settle()
+{
+    for (;;) {
+        const bool rewritten = rewriteChangedNodes();
+        if (!rewritten && !m_nonLinearQueue && m_converged) {
+            output();
+            return Settle::Settled;
+        }
+        if (!(m_converged && !m_nonLinearQueue)) {
+            for (;;) {  // non-linear passes
+                m_converged = true;
+                walkQueue(m_nonLinearQueue);
+                if (m_nlLimit != 0) {
+                    const std::uint32_t before = m_nlCounter++;
+                    if (before >= m_nlLimit) {
+                        m_warningCode = kWarningNonLinear;
+                        return Settle::LimitReached;
+                    }
+                }
+                if (m_state != kRunning) {
+                    m_converged = false;
+                    return Settle::Interrupted;
+                }
+                rewriteChangedNodes();
+                if (m_converged)
+                    break;
+            }
+        }
+        // Callback pass: the network has settled; tell the watchers.
+        m_nlCounter = 0;
+        walkQueue(m_callbackQueue);
+        if (m_state != kRunning) {
+            output();
+            return Settle::Interrupted;
+        }
+    }
+}
+
+void Simulator::runCircuit()
+{
+    std::int64_t batch;
+    {
+        std::lock_guard<std::mutex> lock(m_speedMutex);
+        batch = static_cast<std::int64_t>(20.0 * m_speed);
+    }
+    batch = std::clamp<std::int64_t>(batch, 1, kMaxBatchWindows);
+
+    for (std::int64_t done = 0; done < batch;) {
+        m_zeroDelayCapped = false;
+        for (std::size_t i = 0; i < m_updateList.size(); ++i)
+            m_updateList[i]->updateStep();
+
+        if (settle() == Settle::Interrupted)
+            return;
+
+        if (m_state != kRunning)
+            return;
+        const std::uint64_t end = time_after(getSimTime(), getReactiveStep());
+        if (end == kLastTime)
+            m_errorCode = kErrorLastEvent;  // the run ends at the next tick
+        for (;;) {
+            if (!m_eventList || m_eventList->m_eventTime > end) {
+                if (m_state == kRunning)
+                    setSimTime(end);
+                break;
+            }
+            setSimTime(m_eventList->m_eventTime);
+            const std::uint64_t now = getSimTime();
+            while (m_eventList && m_eventList->m_eventTime == now) {
+                eElement* element = m_eventList;
+                m_eventList = element->m_nextEvent;
+                element->m_nextEvent = nullptr;
+                element->m_eventTime = 0;
+                ++m_instantEvents;
+                element->runEvent();
+            }
+            const Settle result = settle();
+            if (result == Settle::Interrupted || m_state != kRunning)
+                break;
+        }
+
+        // Pacing: keep to `batch` windows per second of wall time, counted
+        // from the end of the previous paced batch.
+        ++done;
+        const std::int64_t now = m_wallClock();
+        const std::int64_t elapsed = now - m_lastWallMs;
+        if (elapsed < 0 || elapsed > 500 || 1000 * done >= batch * elapsed) {
+            m_lastWallMs = now;
+            return;
+        }
+    }
+}
