@@ -1,0 +1,365 @@
+#include "framework/ComponentSetLoader.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "common/StderrCapture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Captures what the code under test writes to std::cout while it lives.
+class StdoutCapture
+{
+public:
+    StdoutCapture() : m_old(std::cout.rdbuf(m_buffer.rdbuf())) {}
+    ~StdoutCapture() { std::cout.rdbuf(m_old); }
+    StdoutCapture(const StdoutCapture&) = delete;
+    StdoutCapture& operator=(const StdoutCapture&) = delete;
+    std::string text() const { return m_buffer.str(); }
+
+private:
+    std::ostringstream m_buffer;
+    std::streambuf* m_old;
+};
+
+const std::string kLoaded = "        Loaded Component set:           ";
+
+std::string set_file(const std::string& items)
+{
+    return "<?xml version=\"1.0\"?>\n<itemlib>\n  <itemset category=\"Logic\" folder=\"logic\">\n" + items +
+           "  </itemset>\n</itemlib>\n";
+}
+
+std::string item(const std::string& name)
+{
+    return "    <item name=\"" + name + "\" icon=\"ic.png\" info=\"text\"/>\n";
+}
+
+// A fresh folder per test, removed afterwards.
+class ComponentSetLoaderTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "tarnek-sets-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+
+    std::string write(const std::string& relative, const std::string& content)
+    {
+        const fs::path path = m_folder / relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+        return path.string();
+    }
+
+    std::string quoted_folder() const { return "\"" + m_folder.string() + "\""; }
+
+    std::string scan_header() const { return "\nLoading Component sets at:\n" + quoted_folder() + "\n"; }
+
+    fs::path m_folder;
+};
+
+TEST_F(ComponentSetLoaderTest, ConstructionMakesTheLoaderCurrentUntilItIsDestroyed)
+{
+    auto first = std::make_unique<ComponentSetLoader>();
+    EXPECT_EQ(current_set_loader, first.get());
+    {
+        ComponentSetLoader second;
+        EXPECT_EQ(current_set_loader, &second);
+    }
+    EXPECT_EQ(current_set_loader, nullptr);
+    ComponentSetLoader third;
+    first.reset();
+    EXPECT_EQ(current_set_loader, &third);
+}
+
+struct MissingCase
+{
+    const char* label;
+    const char* relative;    // below the test folder
+    bool createAsFile;       // a file stands where the folder is expected
+    const char* quotedTail;  // how the name appears in the message
+};
+
+const MissingCase kMissingCases[] = {
+    {"plain", "data", false, "/data\""},
+    {"quote_and_backslash", "da\"ta\\x", false, "/da\\\"ta\\\\x\""},
+    {"file_instead_of_folder", "data", true, "/data\""},
+};
+
+std::ostream& operator<<(std::ostream& out, const MissingCase& c)
+{
+    return out << c.label;
+}
+
+class MissingFolderTest : public ComponentSetLoaderTest, public testing::WithParamInterface<MissingCase>
+{
+};
+
+TEST_P(MissingFolderTest, ReportsTheQuotedFolderAndLoadsNothing)
+{
+    const MissingCase& c = GetParam();
+    if (c.createAsFile) write(c.relative, set_file(item("7400")));
+    ComponentSetLoader loader;
+    StdoutCapture out;
+    StderrCapture errors;
+    loader.loadSets(m_folder / c.relative);
+    EXPECT_EQ(errors.text(), "Directory does not exist: \"" + m_folder.string() + c.quotedTail + "\n");
+    EXPECT_EQ(out.text(), "");
+    EXPECT_TRUE(loader.getItemNames().empty());
+    EXPECT_TRUE(loader.getItemSetFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, MissingFolderTest, testing::ValuesIn(kMissingCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ComponentSetLoaderTest, QuotesAFolderWithQuoteAndBackslashInTheScanHeader)
+{
+    const fs::path folder = m_folder / "a\"b\\c";
+    fs::create_directories(folder);
+    ComponentSetLoader loader;
+    StdoutCapture out;
+    loader.loadSets(folder);
+    EXPECT_EQ(out.text(), "\nLoading Component sets at:\n\"" + m_folder.string() + "/a\\\"b\\\\c\"\n\n");
+}
+
+TEST_F(ComponentSetLoaderTest, LoadsOnlyTopLevelEntriesEndingInLowerCaseXmlInNameOrder)
+{
+    // Written in an order unlike the name order.
+    write("b.xml", set_file(item("B")));
+    write("sets.XML", set_file(item("Upper")));
+    write("sets.xml.bak", set_file(item("Backup")));
+    write("noextension", set_file(item("Bare")));
+    write("test/inner.xml", set_file(item("Inner")));
+    write("more/deeper.xml", set_file(item("Deeper")));
+    write("a.xml", set_file(item("A")));
+    write("s\xc3\xa4tze.xml", set_file(item("Umlaut")));
+
+    ComponentSetLoader loader;
+    StdoutCapture out;
+    StderrCapture errors;
+    loader.loadSets(m_folder);
+
+    EXPECT_EQ(errors.text(), "");
+    EXPECT_EQ(out.text(), scan_header() + kLoaded + "a.xml\n" + kLoaded + "b.xml\n" + kLoaded +
+                              "s\xc3\xa4tze.xml\n\n");
+    EXPECT_EQ(loader.getItemNames(), (std::vector<std::string>{"A", "B", "Umlaut"}));
+    EXPECT_EQ(loader.getItemSetFiles().at("A"), (m_folder / "a.xml").string());
+    EXPECT_EQ(loader.getItemSetFiles().at("Umlaut"), (m_folder / "s\xc3\xa4tze.xml").string());
+    EXPECT_TRUE(loader.getItemFolders().empty());
+}
+
+TEST_F(ComponentSetLoaderTest, FolderNamedLikeASetFileIsReportedAndTheScanGoesOn)
+{
+    fs::create_directories(m_folder / "more.xml");
+    write("z.xml", set_file(item("Z")));
+    ComponentSetLoader loader;
+    StdoutCapture out;
+    StderrCapture errors;
+    loader.loadSets(m_folder);
+    EXPECT_EQ(errors.text(), "Cannot read file " + (m_folder / "more.xml").string() + ": Failed to open file\n");
+    EXPECT_EQ(out.text(), scan_header() + kLoaded + "z.xml\n\n");
+    EXPECT_EQ(loader.getItemNames(), (std::vector<std::string>{"Z"}));
+}
+
+TEST_F(ComponentSetLoaderTest, PipeNamedLikeASetFileIsNotOpened)
+{
+    // Opening a pipe for reading would wait for a writer forever.
+    const fs::path pipe = m_folder / "pipe.xml";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ComponentSetLoader loader;
+    StdoutCapture out;
+    StderrCapture errors;
+    loader.loadSets(m_folder);
+    EXPECT_EQ(errors.text(), "Cannot read file " + pipe.string() + ": Failed to open file\n");
+}
+
+TEST_F(ComponentSetLoaderTest, FirstFileInNameOrderKeepsADuplicatedName)
+{
+    // "b.xml" is written first, so a listing in creation order would differ.
+    write("b.xml", set_file(item("7400") + item("7402")));
+    write("a.xml", set_file(item("7400")));
+    ComponentSetLoader loader;
+    StdoutCapture out;
+    loader.loadSets(m_folder);
+    EXPECT_EQ(loader.getItemSetFiles().at("7400"), (m_folder / "a.xml").string());
+    EXPECT_EQ(loader.getItemSetFiles().at("7402"), (m_folder / "b.xml").string());
+    EXPECT_EQ(loader.getItemNames(), (std::vector<std::string>{"7400", "7402"}));
+    // The second file is still reported as loaded.
+    EXPECT_EQ(out.text(), scan_header() + kLoaded + "a.xml\n" + kLoaded + "b.xml\n\n");
+}
+
+TEST_F(ComponentSetLoaderTest, ReadsEveryItemSetAndKeepsTheFirstOfARepeatedName)
+{
+    const std::string file = write("sets.xml",
+                                   "<itemlib>\n"
+                                   "  <itemset category=\"Logic/Gates\" icon=\"i.png\" type=\"t\" folder=\"f\">\n"
+                                   "    <item name=\"Adder\"/>\n"
+                                   "    <item name=\"Mux\"/>\n"
+                                   "    <item name=\"Adder\"/>\n"
+                                   "  </itemset>\n"
+                                   "  <itemset category=\"Boards\">\n"
+                                   "    <item name=\"Board\" folder=\"boards\"/>\n"
+                                   "    <item name=\"Mux\"/>\n"
+                                   "  </itemset>\n"
+                                   "</itemlib>\n");
+    ComponentSetLoader loader;
+    StdoutCapture out;
+    StderrCapture errors;
+    loader.loadSetFile(file);
+    EXPECT_EQ(errors.text(), "");
+    EXPECT_EQ(out.text(), kLoaded + "sets.xml\n");
+    EXPECT_EQ(loader.getItemNames(), (std::vector<std::string>{"Adder", "Mux", "Board"}));
+    EXPECT_EQ(loader.getItemSetFiles().size(), 3u);
+    EXPECT_TRUE(loader.getItemFolders().empty());
+}
+
+TEST_F(ComponentSetLoaderTest, RecordsTheFileTextExactlyAsGiven)
+{
+    write("sets.xml", set_file(item("Adder")));
+    const std::string given = m_folder.string() + "/./sets.xml";
+    ComponentSetLoader loader;
+    StdoutCapture out;
+    loader.loadSetFile(given);
+    EXPECT_EQ(loader.getItemSetFiles().at("Adder"), given);
+    EXPECT_EQ(out.text(), kLoaded + "sets.xml\n");
+}
+
+TEST_F(ComponentSetLoaderTest, IgnoresElementsOtherThanItemSetsAndTheirItems)
+{
+    const std::string file = write("sets.xml",
+                                   "<itemlib>\n"
+                                   "  <item name=\"TopItem\"/>\n"
+                                   "  <other><item name=\"OtherItem\"/></other>\n"
+                                   "  <ItemSet category=\"c\"><item name=\"WrongCase\"/></ItemSet>\n"
+                                   "  <itemset category=\"c\">\n"
+                                   "    <Item name=\"UpperItem\"/>\n"
+                                   "    <group><item name=\"Nested\"/></group>\n"
+                                   "    <item Name=\"UpperAttribute\"/>\n"
+                                   "    <item name=\"Kept\"/>\n"
+                                   "  </itemset>\n"
+                                   "</itemlib>\n");
+    ComponentSetLoader loader;
+    StdoutCapture out;
+    StderrCapture errors;
+    loader.loadSetFile(file);
+    EXPECT_EQ(loader.getItemNames(), (std::vector<std::string>{"Kept"}));
+    // The item whose attribute is spelled "Name" has no name.
+    EXPECT_EQ(errors.text(), "Error in file " + file + " line 8: item without \"name\" ignored\n");
+}
+
+TEST_F(ComponentSetLoaderTest, ItemSetWithoutCategoryIsReportedButItsItemsCount)
+{
+    const std::string file = write("sets.xml",
+                                   "<itemlib>\n"
+                                   "  <itemset folder=\"f\">\n"
+                                   "    <item name=\"Adder\"/>\n"
+                                   "  </itemset>\n"
+                                   "</itemlib>\n");
+    ComponentSetLoader loader;
+    StdoutCapture out;
+    StderrCapture errors;
+    loader.loadSetFile(file);
+    EXPECT_EQ(errors.text(), "Error in file " + file + " line 2: itemset without \"category\"\n");
+    EXPECT_EQ(loader.getItemNames(), (std::vector<std::string>{"Adder"}));
+    EXPECT_EQ(out.text(), kLoaded + "sets.xml\n");
+}
+
+struct BadFileCase
+{
+    const char* label;
+    const char* content;
+    const char* errorPrefix;  // followed by the file path
+    bool exactReaderText;     // the reader's description is checked too
+    const char* readerText;
+};
+
+const BadFileCase kBadFiles[] = {
+    {"empty", "", "Cannot read file ", true, ": Error document empty.\n"},
+    {"truncated", "<itemlib><itemset category=\"c\"><item name=\"A\"", "Cannot read file ", false, ""},
+    {"not_xml", "7400 7402\n", "Cannot read file ", false, ""},
+    {"wrong_case_root", "<itemLib><itemset category=\"c\"><item name=\"A\"/></itemset></itemLib>",
+     "Error parsing file (itemlib): ", true, "\n"},
+    {"other_root", "<library><itemset category=\"c\"><item name=\"A\"/></itemset></library>",
+     "Error parsing file (itemlib): ", true, "\n"},
+};
+
+std::ostream& operator<<(std::ostream& out, const BadFileCase& c)
+{
+    return out << c.label;
+}
+
+class BadSetFileTest : public ComponentSetLoaderTest, public testing::WithParamInterface<BadFileCase>
+{
+};
+
+TEST_P(BadSetFileTest, IsReportedContributesNothingAndTheScanGoesOn)
+{
+    const BadFileCase& c = GetParam();
+    const std::string bad = write("a.xml", c.content);
+    write("b.xml", set_file(item("Good")));
+    ComponentSetLoader loader;
+    StdoutCapture out;
+    StderrCapture errors;
+    loader.loadSets(m_folder);
+
+    const std::string expected = c.errorPrefix + bad;
+    if (c.exactReaderText) {
+        EXPECT_EQ(errors.text(), expected + c.readerText);
+    } else {
+        EXPECT_EQ(errors.text().rfind(expected + ": ", 0), 0u) << errors.text();
+        EXPECT_EQ(errors.text().find('\n'), errors.text().size() - 1) << "one line: " << errors.text();
+    }
+    EXPECT_EQ(out.text(), scan_header() + kLoaded + "b.xml\n\n");
+    EXPECT_EQ(loader.getItemNames(), (std::vector<std::string>{"Good"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadSetFileTest, testing::ValuesIn(kBadFiles),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ComponentSetLoaderTest, ValidRootWithoutItemsIsAnEmptySet)
+{
+    for (const char* content : {"<itemlib/>", "<itemlib><itemset category=\"c\"/></itemlib>",
+                                "<?xml version=\"1.0\"?><!-- none yet --><itemlib>\n</itemlib>"}) {
+        const std::string file = write("empty.xml", content);
+        ComponentSetLoader loader;
+        StdoutCapture out;
+        StderrCapture errors;
+        loader.loadSetFile(file);
+        EXPECT_EQ(errors.text(), "") << content;
+        EXPECT_EQ(out.text(), kLoaded + "empty.xml\n") << content;
+        EXPECT_TRUE(loader.getItemNames().empty()) << content;
+    }
+}
+
+TEST_F(ComponentSetLoaderTest, OurOwnDataFolderLoadsWithoutErrors)
+{
+    ComponentSetLoader loader;
+    StdoutCapture out;
+    StderrCapture errors;
+    loader.loadSets(TARNEK_SOURCE_DATA_DIR);
+    EXPECT_EQ(errors.text(), "");
+    EXPECT_NE(out.text().find(kLoaded), std::string::npos) << out.text();
+}
+
+} // namespace
