@@ -20,20 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Captures what the code under test writes to std::cout while it lives.
-class StdoutCapture
-{
-public:
-    StdoutCapture() : m_old(std::cout.rdbuf(m_buffer.rdbuf())) {}
-    ~StdoutCapture() { std::cout.rdbuf(m_old); }
-    StdoutCapture(const StdoutCapture&) = delete;
-    StdoutCapture& operator=(const StdoutCapture&) = delete;
-    std::string text() const { return m_buffer.str(); }
-
-private:
-    std::ostringstream m_buffer;
-    std::streambuf* m_old;
-};
 
 const std::string kLoaded = "        Loaded Component set:           ";
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/StreamCapture.h"
 #include "kernel/CircuitGraph.h"
 #include "kernel/SimMeter.h"
 #include "kernel/SimSocket.h"
@@ -26,22 +27,6 @@
 #include "kernel/ePin.h"
 #include "kernel/eReactive.h"
 
-// Captures what the code under test writes to std::cout for as long as it
-// lives.
-class StdoutCapture
-{
-public:
-    StdoutCapture() : m_old(std::cout.rdbuf(m_buffer.rdbuf())) {}
-    ~StdoutCapture() { std::cout.rdbuf(m_old); }
-    StdoutCapture(const StdoutCapture&) = delete;
-    StdoutCapture& operator=(const StdoutCapture&) = delete;
-    std::string text() const { return m_buffer.str(); }
-    void clear() { m_buffer.str({}); }
-
-private:
-    std::ostringstream m_buffer;
-    std::streambuf* m_old;
-};
 
 // A component as its pins see it: told when one of its pins got a node.
 class TestPart
