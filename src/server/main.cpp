@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "kernel/eDiode.h"
 #include "platform/platform.h"
 #include "server/ClaimServer.h"
 #include "server/LogSink.h"
@@ -63,6 +64,10 @@ int main(int, char**) {
     return 1;
   }
   ConsoleRedirect redirect(*log);
+
+  // Device models are read once, before any circuit can select one.
+  const fs::path executable = platform::executable_path();
+  eDiode::loadModels((executable.parent_path() / "data" / "models").u8string());
 
   std::thread(run_claim_server).detach();
 

@@ -112,6 +112,24 @@ INSTANTIATE_TEST_SUITE_P(
                       FallbackCase{"HomeIsAFile", EngineOptions::Home::Given, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+void remove_device_models(const fs::path& run) { fs::remove_all(run / "bin" / "data" / "models"); }
+
+// Device models are optional: without the file only the built-in models
+// exist, the log says so once, and the engine serves as usual.
+TEST(EngineStartup, MissingDeviceModelFileIsLoggedAndTheEngineServes) {
+  EngineOptions options;
+  options.copyExecutable = true;
+  options.prepare = remove_device_models;
+  EngineProcess engine(options);
+  const std::optional<int> port = engine.waitReady();
+  ASSERT_TRUE(port) << engine.readStderr();
+  const std::string log = engine.readLog();
+  const std::string expected =
+      "Failed to load file: " + (engine.executable().parent_path() / "data" / "models" / "data").string() + "\n";
+  EXPECT_NE(log.find(expected), std::string::npos) << log;
+  close_engine(engine, *port);
+}
+
 void block_fallback_log(const fs::path& run) { fs::create_directories(run / "bin" / "localLog_fallback.txt"); }
 void block_documents_log(const fs::path& run) {
   fs::create_directories(run / "home" / "Documents" / "vorel-tarnek" / "localLog.txt");
