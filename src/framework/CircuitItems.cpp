@@ -1,0 +1,75 @@
+// Item creation through the item registry, and the host's attribute updates.
+
+#include <exception>
+#include <iostream>
+
+#include "framework/Circuit.h"
+#include "framework/Component.h"
+#include "framework/ItemRegistry.h"
+#include "properties/comProperty.h"
+
+Component* Circuit::createItem(const std::string& type, const std::string& id, bool store)
+{
+    Component* result = nullptr;
+    if (ItemRegistry* registry = current_item_registry) {
+        // Item types are unique in a registry: the first match is the only one.
+        for (const auto& descriptor : registry->getItems()) {
+            if (descriptor->construct && descriptor->type == type) {
+                result = descriptor->construct(type, id);
+                break;
+            }
+        }
+    }
+    if (store)
+        m_idMap[id] = result;
+    return result;
+}
+
+int Circuit::setAttribute(const std::vector<std::string>& list)
+{
+    if (list.empty())
+        return 0;
+    const std::string& id = list[0];
+
+    const std::vector<Component*> components = m_components;
+    for (Component* component : components) {
+        if (component->getId() != id)
+            continue;
+        try {
+            if (id.find("Push") != std::string::npos) {
+                const std::string state = list.size() >= 2 ? list[1] : std::string();
+                // A push button knows only these two states.
+                if (state != "Up" && state != "Down")
+                    return 0;
+                std::lock_guard<std::mutex> lock(m_mutex);
+                component->setButtonState(state);
+                return 1;
+            }
+            if (id.find("Switch") != std::string::npos) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                component->toggle();
+                return 1;
+            }
+            if (list.size() < 3)
+                return 0;
+            for (const propGroup& group : component->getPropGroups()) {
+                for (comProperty* property : group.properties) {
+                    if (property->getName() != list[1])
+                        continue;
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    // The value first, then the flag: the step that sees the
+                    // flag must find the new value.
+                    if (!property->setValStr(list[2]))
+                        return 0;
+                    component->changed = true;
+                    return 1;
+                }
+            }
+        } catch (const std::exception& e) {
+            std::cerr << "Circuit::setAttribute: " << id << " " << (list.size() > 1 ? list[1] : std::string())
+                      << ": " << e.what() << std::endl;
+            return 0;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "framework/CompBase.h"
+#include "kernel/Updatable.h"
+
+class Linkable;
+class Pin;
+class eNode;
+
+// Base of every component: an item (CompBase) that the Simulator can call
+// once per step window (Updatable, not on the update list until the class
+// adds itself with Simulator::addUpdatable).
+//
+// A component class is one header and one source file. Its (item type, id)
+// constructor creates its pins with `new Pin(...)`/`new IoPin(...)` and
+// stores them in m_pin, creates its inner elements, and declares its
+// property groups through the typed adapters (addPropGroup). Pins are
+// owned by the component: deletePin removes one early; the base destructor
+// deletes the rest.
+//
+// Threads: the host's attribute updates run on the host thread under the
+// Circuit's mutex; updateStep and the element callbacks run on the step
+// thread. A setting the host changes reaches the step through an atomic or
+// through `changed`, which the next update step reads and clears.
+class Component : public Updatable, public CompBase
+{
+public:
+    Component(std::string type, std::string id);
+    ~Component() override;
+
+    bool setPropStr(const std::string& name, const std::string& value) override;
+
+    // The component's pins (a copy of the pin table).
+    virtual std::vector<Pin*> getPins();
+    virtual Pin* getPinByName(const std::string& name);
+    // One of the component's pins was bound to `node` (pin index n).
+    virtual void registerEnode(eNode* node, int n);
+    // A pin reports an event: 2 = it became a bus pin.
+    virtual void pinMessage(int code);
+    // Called before the Circuit drops the component; the component may go
+    // when the hook raises the Circuit's pinsChanged flag (the base does so
+    // when the component has pins).
+    virtual void remove();
+    // A value pushed by the component that drives this one.
+    virtual void setLinkedValue(double value, int index);
+    // Records the driver; false when another driver is already recorded.
+    // Null clears the driver.
+    virtual bool setLinkedTo(Linkable* linkable);
+    virtual void toggle();
+    virtual void setButtonState(const std::string& state);
+    virtual void keyPressed(int key);
+
+    // Pin bookkeeping. registerPin is called by the Pin constructor.
+    void registerPin(Pin* pin);
+    void unregisterPin(Pin* pin);
+    // Takes the pin off its wire and deletes it. The pin-table entry is left
+    // for the caller to clear.
+    void deletePin(Pin* pin);
+    // Called by a pin that is being destroyed.
+    void pinDestroyed(Pin* pin);
+
+    // "invertPins": flips the inverted flag of each named pin.
+    void setInvertPins(std::string pins);
+    std::string getInvertPins() const { return m_invertPins; }
+
+    bool isMainComp() const { return mainComp; }
+    void setMainComp(bool main) { mainComp = main; }
+    Linkable* getLinkedTo() const { return linkedTo; }
+    const std::vector<Pin*>& getOwnedPins() const { return m_ownedPins; }
+
+    // The component carries a Linkable part (it drives other components).
+    bool linker = false;
+    // Position in the driver's link list while shown; -1 otherwise.
+    int linkNumber = -1;
+    // A setting changed: the host raises it after applying an update; the
+    // component's update step reads and clears it.
+    std::atomic<bool> changed{true};
+    bool mainComp = false;
+    // Overload flags, raised by the step.
+    std::atomic<bool> warning{false};
+    std::atomic<bool> crashed{false};
+    Linkable* linkedTo = nullptr;
+
+protected:
+    // The pin table, indexed by pin number; an entry may be null.
+    std::vector<Pin*> m_pin;
+    // The pins registered for this component (Pin::Pin adds each new pin).
+    std::vector<Pin*> m_ownedPins;
+    std::string m_invertPins;
+
+private:
+    // Every live pin built for this component, whatever m_ownedPins says:
+    // the destructor deletes them.
+    std::vector<Pin*> m_allPins;
+};
+
+// A two-terminal component: pins "<id>-lPin" (0) and "<id>-rPin" (1).
+class Comp2Pin : public Component
+{
+public:
+    Comp2Pin(std::string type, std::string id);
+};

@@ -1,0 +1,33 @@
+#include "framework/Dialed.h"
+
+#include "kernel/Simulator.h"
+#include "properties/propertyAdapters.h"
+
+Dialed::Dialed(std::string type, std::string id) : Component(std::move(type), std::move(id))
+{
+    if (Simulator* sim = Simulator::self())
+        sim->addUpdatable(this);
+}
+
+void Dialed::setLinkedValue(double, int) {}
+
+void Dialed::dialChanged()
+{
+    valueChanged = true;
+    Simulator* sim = Simulator::self();
+    if (!sim || sim->simState() <= 1)
+        updateStep();
+}
+
+std::vector<comProperty*> Dialed::dialProps()
+{
+    return {new boolProp<Dialed>("Slider", "Slider", "", this, &Dialed::isSlider, &Dialed::setSlider, 0, "bool"),
+            new doubleProp<Dialed>("Scale", "Scale", "", this, &Dialed::getScale, &Dialed::setScale, 0,
+                                   "double")};
+}
+
+void Dialed::setScale(double scale)
+{
+    if (scale > 0)
+        m_scale = scale;
+}
