@@ -145,6 +145,7 @@ void Simulator::startSim(bool startFlag)
         m_state = kRunning;
         return;
     }
+    m_startArmed = true;
     m_timerLoop->startExpired([this](SimTimerLoop::WaitResult result, const std::string&) {
         onStartTimer(result == SimTimerLoop::WaitResult::Cancelled);
     });
@@ -206,6 +207,7 @@ void Simulator::onStartTimer(bool cancelled)
         // A stop may have come between the expiry and this completion.
         if (m_state != kStarting)
             return;
+        m_startArmed = false;
         m_state = kRunning;
     }
     timerEvent();
@@ -332,9 +334,11 @@ bool Simulator::pauseSim()
     if (onStepThread() || onStoppingThread())
         return false;
     std::lock_guard<std::mutex> lock(m_stateMutex);
-    if (m_state <= kPaused)
+    const bool startPending = m_state == kStarting && m_startArmed;
+    if (m_state <= kPaused && !startPending)
         return false;
-    m_savedState = m_state;
+    m_savedState = startPending ? int(kRunning) : m_state.load();
+    m_startArmed = false;
     m_state = kPaused;
     if (!m_manual && m_timerLoop)
         m_timerLoop->cancel();
@@ -372,6 +376,7 @@ void Simulator::stopSim()
     m_stoppingThread = std::this_thread::get_id();
     if (m_timerLoop)
         m_timerLoop->destroyTimer();
+    m_startArmed = false;
     m_state = kStopped;
     waitForStep();
 

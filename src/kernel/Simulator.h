@@ -222,6 +222,9 @@ private:
     std::mutex m_stateMutex;
     std::atomic<int> m_state{kStopped};
     int m_savedState = kStopped;
+    // The start is complete and its wait armed: the first batch may begin on
+    // the timer thread at any moment, so a pause must hold it back.
+    bool m_startArmed = false;
 
     // --- Speed and current model, guarded by m_speedMutex.
     std::mutex m_speedMutex;

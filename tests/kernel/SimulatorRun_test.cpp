@@ -522,6 +522,23 @@ TEST_F(TimedSimulatorTest, StopRightAfterStartLeavesTheRunStopped)
     EXPECT_EQ(sim->simState(), Simulator::kStopped);
 }
 
+// Once startSim has returned, the first batch may begin on the timer thread
+// at any moment: a host setter's pause must hold it back even then, and the
+// run goes on after the resume.
+TEST_F(TimedSimulatorTest, PauseRightAfterStartHoldsTheFirstBatch)
+{
+    for (int i = 0; i < 20; ++i) {
+        sim->startSim(false);
+        ASSERT_TRUE(sim->pauseSim()) << "round " << i;
+        EXPECT_EQ(sim->simState(), Simulator::kPaused);
+        sim->resumeSim();
+        EXPECT_EQ(sim->simState(), Simulator::kRunning);
+        const std::uint64_t resumed = sim->getSimTime();
+        ASSERT_TRUE(eventually([&] { return sim->getSimTime() > resumed; })) << "round " << i;
+        sim->stopSim();
+    }
+}
+
 TEST_F(TimedSimulatorTest, DestroyingARunningSimulatorEndsItsThreads)
 {
     sim->startSim(false);
