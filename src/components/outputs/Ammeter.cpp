@@ -1,0 +1,72 @@
+#include "components/outputs/Ammeter.h"
+
+#include "framework/ItemClasses.h"
+#include "framework/ItemRegistry.h"
+#include "kernel/Simulator.h"
+#include "kernel/eElement.h"
+
+static const ItemClassRegistration registration("Ammeter", &Ammeter::libraryItem);
+
+Component* Ammeter::construct(std::string type, std::string id)
+{
+    return new Ammeter(std::move(type), std::move(id));
+}
+
+std::unique_ptr<ItemDescriptor> Ammeter::libraryItem()
+{
+    return ItemRegistry::describe("Ammeter", &Ammeter::construct);
+}
+
+Ammeter::Ammeter(std::string type, std::string id) : Meter(std::move(type), std::move(id)) {}
+
+Ammeter::~Ammeter() = default;
+
+namespace {
+
+// The wire meters' resistor elements; their output pins ("-outnod") are
+// elements too and are left out.
+bool is_measured(const std::string& id)
+{
+    return id.find("Wire") != std::string::npos && id.find("outnod") == std::string::npos;
+}
+
+}  // namespace
+
+void Ammeter::sample(std::uint64_t time)
+{
+    if (!m_sim || !m_sim->isCurrentModelEnabled())
+        return;
+    if (!dueForSample())
+        return;
+
+    // The lists change only while no step runs.
+    for (eElement* element : m_sim->getElementList()) {
+        const std::string& id = element->getId();
+        if (!is_measured(id))
+            continue;
+        MeterData* ring;
+        {
+            std::lock_guard<std::mutex> lock(m_meterMutex);
+            std::unique_ptr<MeterData>& slot = m_rings[id];
+            if (!slot) {
+                try {
+                    slot.reset(newRing(id));
+                } catch (...) {
+                    m_rings.erase(id);
+                    throw;
+                }
+            }
+            ring = slot.get();
+        }
+        ring->ring.push(MeterSample{time, element->getCurrent()});
+    }
+    sampled();
+}
+
+MeterDataMap Ammeter::copyData()
+{
+    MeterDataMap copy;
+    for (const auto& [name, ring] : m_rings)
+        copy.emplace(name, ring.get());
+    return copy;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "components/outputs/Meter.h"
+
+class ItemDescriptor;
+
+// The current meter: records the current of every wire meter of the run
+// (each element whose id contains "Wire" but not "outnod") into a ring named
+// after the element, created the first time the element is sampled. Samples
+// only while the circuit's current model is enabled.
+class Ammeter : public Meter
+{
+public:
+    Ammeter(std::string type, std::string id);
+    ~Ammeter() override;
+
+    static Component* construct(std::string type, std::string id);
+    static std::unique_ptr<ItemDescriptor> libraryItem();
+
+    // Throws std::invalid_argument when a new ring would have a capacity
+    // below 1; the step reports it and ends the run.
+    void sample(std::uint64_t time) override;
+
+protected:
+    MeterDataMap copyData() override;
+
+private:
+    std::unordered_map<std::string, std::unique_ptr<MeterData>> m_rings;
+};

@@ -1,0 +1,76 @@
+#include "components/outputs/Probe.h"
+
+#include "framework/ItemClasses.h"
+#include "framework/ItemRegistry.h"
+#include "kernel/Simulator.h"
+#include "kernel/eNode.h"
+#include "kernel/ePin.h"
+#include "properties/propertyAdapters.h"
+
+static const ItemClassRegistration registration("Probe", &Probe::libraryItem);
+
+Component* Probe::construct(std::string type, std::string id)
+{
+    return new Probe(std::move(type), std::move(id));
+}
+
+std::unique_ptr<ItemDescriptor> Probe::libraryItem()
+{
+    return ItemRegistry::describe("Probe", &Probe::construct);
+}
+
+Probe::Probe(std::string type, std::string id) : Meter(std::move(type), std::move(id))
+{
+    addPropGroup({"Main",
+                  {new stringProp<Probe>("voltMes", "voltMes", "V", this, &Probe::getVoltMes, &Probe::setVoltMes, 0,
+                                         "string")},
+                  0});
+}
+
+Probe::~Probe() = default;
+
+std::string Probe::getVoltMes()
+{
+    std::lock_guard<std::mutex> lock(m_meterMutex);
+    return m_voltMes;
+}
+
+void Probe::setVoltMes(std::string pinId)
+{
+    const std::string name = getMeterId() + "-" + pinId;
+    std::lock_guard<std::mutex> lock(m_meterMutex);
+    if (m_rings.count(name))
+        return;
+    m_voltMes = std::move(pinId);
+    std::unique_ptr<MeterData> ring(newRing(name));
+    m_rings.emplace(name, std::move(ring));
+}
+
+void Probe::sample(std::uint64_t time)
+{
+    if (!m_sim || !dueForSample())
+        return;
+
+    // The node and pin lists change only while no step runs.
+    std::lock_guard<std::mutex> lock(m_meterMutex);
+    for (eNode* node : m_sim->getNodeList()) {
+        // Only the nodes built from the circuit's wires at the start.
+        if (node->getId().find("eNodeSim") == std::string::npos)
+            continue;
+        const double volts = node->getVolt();
+        for (ePin* pin : node->getPins()) {
+            auto ring = m_rings.find(pin->getId());
+            if (ring != m_rings.end())
+                ring->second->ring.push(MeterSample{time, volts});
+        }
+    }
+    sampled();
+}
+
+MeterDataMap Probe::copyData()
+{
+    MeterDataMap copy;
+    for (const auto& [name, ring] : m_rings)
+        copy.emplace(name, ring.get());
+    return copy;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "components/outputs/Meter.h"
+
+class ItemDescriptor;
+
+// The voltage meter: each value given to "voltMes" names a pin
+// ("<component id>-<pin name>") and adds a ring "<probe id>-<value>", which
+// records, at every sampled output point of a run, the voltage of the node
+// that holds the pin of exactly that id. Rings are never taken away.
+class Probe : public Meter
+{
+public:
+    Probe(std::string type, std::string id);
+    ~Probe() override;
+
+    static Component* construct(std::string type, std::string id);
+    static std::unique_ptr<ItemDescriptor> libraryItem();
+
+    std::string getVoltMes();
+    // Adds the ring for that pin; a name it already has changes nothing.
+    // Throws std::invalid_argument when "Vcrit" is below 1 (the text is
+    // kept, no ring is added).
+    void setVoltMes(std::string pinId);
+
+    void sample(std::uint64_t time) override;
+
+protected:
+    MeterDataMap copyData() override;
+
+private:
+    std::unordered_map<std::string, std::unique_ptr<MeterData>> m_rings;
+    std::string m_voltMes;  // guarded by the meter's lock
+};

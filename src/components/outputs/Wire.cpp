@@ -1,0 +1,51 @@
+#include "components/outputs/Wire.h"
+
+#include "framework/IoPin.h"
+#include "framework/ItemClasses.h"
+#include "framework/ItemRegistry.h"
+#include "framework/Pin.h"
+#include "kernel/Simulator.h"
+
+static const ItemClassRegistration registration("Wire", &Wire::libraryItem);
+
+Component* Wire::construct(std::string type, std::string id)
+{
+    return new Wire(std::move(type), std::move(id));
+}
+
+std::unique_ptr<ItemDescriptor> Wire::libraryItem()
+{
+    return ItemRegistry::describe("Wire", &Wire::construct);
+}
+
+Wire::Wire(std::string type, std::string id) : Component(std::move(type), id), eResistor(id)
+{
+    m_pin.resize(3);
+    m_pin[0] = new Pin(id + "-lPin", 0, this);
+    m_pin[1] = new Pin(id + "-rPin", 1, this);
+    m_pins[0] = m_pin[0];
+    m_pins[1] = m_pin[1];
+
+    m_outPin = new IoPin(id + "-outnod", 0, this, IoPin::source);
+    m_pin[2] = m_outPin;
+    m_outPin->setOutHighV(0);
+    m_outPin->setOutState(true);
+
+    if (Simulator* sim = Simulator::self())
+        sim->addUpdatable(this);
+    setRes(1e-6);
+}
+
+Wire::~Wire() = default;
+
+double Wire::getCurrent()
+{
+    updateCurrent();
+    return current;
+}
+
+void Wire::updateStep()
+{
+    m_outPin->setOutHighV(getCurrent());
+    m_outPin->setOutState(true);
+}

@@ -1,0 +1,88 @@
+#include "components/passive/FixedVolt.h"
+
+#include "framework/IoPin.h"
+#include "framework/ItemClasses.h"
+#include "framework/ItemRegistry.h"
+#include "kernel/Simulator.h"
+#include "properties/propertyAdapters.h"
+
+static const ItemClassRegistration registration("Fixed Voltage", &FixedVolt::libraryItem);
+
+Component* FixedVolt::construct(std::string type, std::string id)
+{
+    return new FixedVolt(std::move(type), std::move(id));
+}
+
+std::unique_ptr<ItemDescriptor> FixedVolt::libraryItem()
+{
+    return ItemRegistry::describe("Fixed Voltage", &FixedVolt::construct);
+}
+
+FixedVolt::FixedVolt(std::string type, std::string id) : Component(std::move(type), id), eElement(id)
+{
+    eElement::changed = false;
+
+    m_pin.resize(1);
+    m_outPin = new IoPin(id + "-outnod", 0, this, IoPin::source);
+    m_pin[0] = m_outPin;
+
+    m_outPin->setOutHighV(m_voltage.load());
+    eElement::changed = true;
+
+    if (Simulator* sim = Simulator::self())
+        sim->addUpdatable(this);
+
+    addPropGroup({"Main",
+                  {new doubleProp<FixedVolt>("Voltage", "Voltage", "V", this, &FixedVolt::getVoltage,
+                                             &FixedVolt::setVoltage, 0, "double"),
+                   new boolProp<FixedVolt>("Small", "Small size", "", this, &FixedVolt::isSmall,
+                                           &FixedVolt::setSmall, 0, "bool")},
+                  0});
+    addPropGroup({"Hidden",
+                  {new boolProp<FixedVolt>("Out", "", "", this, &FixedVolt::isOut, &FixedVolt::setOut, 0, "bool")},
+                  1});
+}
+
+FixedVolt::~FixedVolt() = default;
+
+void FixedVolt::setVoltage(double volts)
+{
+    m_voltage = volts;
+    m_outPin->setOutHighV(volts);
+    eElement::changed = true;
+}
+
+void FixedVolt::setOut(bool on)
+{
+    Component::changed = on;
+    updateOutput();
+}
+
+void FixedVolt::updateOutput()
+{
+    Simulator* sim = Simulator::self();
+    if (!sim || sim->simState() < Simulator::kStarting)
+        m_outPin->setOutState(false);
+    else
+        eElement::changed = true;
+}
+
+void FixedVolt::stamp()
+{
+    Simulator* sim = Simulator::self();
+    if (!sim || sim->simState() != Simulator::kPaused)
+        eElement::changed = true;
+}
+
+void FixedVolt::updateStep()
+{
+    if (!eElement::changed.exchange(false))
+        return;
+    // The request is taken after the changed flag: a host update raises the
+    // request, stores the level and then raises the flag, so a window that
+    // sees the flag sees the level too. An output already driven high is
+    // driven again, at the level it has now: a request served just before
+    // the host stored its new level would otherwise leave the old one.
+    if (Component::changed.exchange(false) || m_outPin->getOutState())
+        m_outPin->setOutState(true);
+}

@@ -1,0 +1,32 @@
+#include "components/passive/Resistor.h"
+
+#include "framework/ItemClasses.h"
+#include "framework/ItemRegistry.h"
+#include "framework/Pin.h"
+#include "properties/propertyAdapters.h"
+
+static const ItemClassRegistration registration("Resistor", &Resistor::libraryItem);
+
+Component* Resistor::construct(std::string type, std::string id)
+{
+    return new Resistor(std::move(type), std::move(id));
+}
+
+std::unique_ptr<ItemDescriptor> Resistor::libraryItem()
+{
+    return ItemRegistry::describe("Resistor", &Resistor::construct);
+}
+
+Resistor::Resistor(std::string type, std::string id) : Comp2Pin(std::move(type), id), eResistor(id)
+{
+    m_pins[0] = m_pin[0];
+    m_pins[1] = m_pin[1];
+
+    addPropGroup({"Main",
+                  {new doubleProp<Resistor>("Resistance", "Resistance", "Ω", this, &Resistor::getRes,
+                                            &Resistor::setResSafe, 0, "double")},
+                  0});
+    setPropStr("Resistance", "100");
+}
+
+Resistor::~Resistor() = default;
