@@ -1,0 +1,43 @@
+#include "components/outputs/Led.h"
+
+#include "framework/ItemClasses.h"
+#include "framework/ItemRegistry.h"
+#include "framework/Pin.h"
+#include "properties/propertyAdapters.h"
+
+Led::Led(std::string type, std::string id) : LedBase(std::move(type), id)
+{
+    linker = true;
+    m_pin.resize(2);
+    m_pin[0] = new Pin(id + "-lPin", 0, this);
+    m_pin[1] = new Pin(id + "-rPin", 1, this);
+    setEpin(0, m_pin[0]);
+    setEpin(1, m_pin[1]);
+
+    addPropGroup({"Hidden",
+                  {new stringProp<Led>("Links", "Links", "", this, &Linkable::getLinks, &Linkable::setLinks, 0,
+                                       "string")},
+                  1},
+                 true);
+}
+
+void Led::voltChanged()
+{
+    eLed::voltChanged();
+    if (!converged)
+        return;
+    for (Component* component : m_linked)
+        component->setLinkedValue(current, 0);
+}
+
+Component* Led::construct(std::string type, std::string id)
+{
+    return new Led(std::move(type), std::move(id));
+}
+
+std::unique_ptr<ItemDescriptor> Led::libraryItem()
+{
+    return ItemRegistry::describe("Led", &Led::construct);
+}
+
+static const ItemClassRegistration registration("Led", &Led::libraryItem);

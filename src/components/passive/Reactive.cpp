@@ -1,0 +1,62 @@
+#include "components/passive/Reactive.h"
+
+#include "framework/Pin.h"
+#include "kernel/Simulator.h"
+#include "kernel/eNode.h"
+
+Reactive::Reactive(std::string type, std::string id) : Comp2Pin(std::move(type), id), eReactive(id)
+{
+    setEpin(0, m_pin[0]);
+    setNumEpins(3);  // "-ePin1" and "-ePin2", both on the mid node
+
+    m_resistor = std::make_unique<eResistor>(id + "-resistor");
+    m_resistor->setRes(1e-6);
+    m_resistor->setEpin(0, getEpin(2));
+    m_resistor->setEpin(1, m_pin[1]);
+
+    if (Simulator* sim = Simulator::self())
+        sim->addUpdatable(this);
+}
+
+Reactive::~Reactive() = default;
+
+void Reactive::setValue(double value)
+{
+    reactValue = value;
+    m_value.store(value);
+    applyValue(value);
+}
+
+void Reactive::setResistance(double resistance)
+{
+    m_resistor->setResSafe(resistance);
+}
+
+void Reactive::setLinkedValue(double value, int)
+{
+    applyValue(value * m_value.load() / 1000);
+}
+
+void Reactive::updateStep()
+{
+    if (eElement::changed.exchange(false))
+        updateStepSize();
+}
+
+void Reactive::initialize()
+{
+    warning = false;
+    crashed = false;
+    // A node with an id belongs to the Simulator's node list, which deletes
+    // it when the next run builds its nodes; without a Simulator nothing
+    // would, so none is made.
+    m_midNode = Simulator::self() ? new eNode(eElement::getId() + "-mideNode") : nullptr;
+}
+
+void Reactive::stamp()
+{
+    getEpin(1)->setNode(m_midNode);
+    getEpin(2)->setNode(m_midNode);
+    if (m_pin[0]->getNode() && m_pin[1]->getNode())
+        eReactive::stamp();
+}

@@ -1,0 +1,165 @@
+// What the capacitors and the inductor share: the inner series resistor and
+// mid node, stamping only when both pins are wired, values pushed by a
+// linking component, and the series resistance set around a pause.
+
+#include <gtest/gtest.h>
+
+#include "components/passive/Capacitor.h"
+#include "components/passive/Inductor.h"
+#include "components/passive/PartCircuit.h"
+#include "components/passive/elCapacitor.h"
+#include "kernel/eNode.h"
+
+namespace {
+
+using namespace part_test;
+
+class ReactiveKinds : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ReactiveKinds, NewPartHasAMicroOhmSeriesResistorFromTheMidNodeToTheRightPin)
+{
+    const std::string type = GetParam();
+    PartCircuit c(item(type, "X-1"));
+    Reactive* part = c.get<Reactive>("X-1");
+    ASSERT_NE(part, nullptr);
+    EXPECT_DOUBLE_EQ(c.value("X-1", "Resistance"), 1e-6);
+    eResistor* series = part->getSeriesResistor();
+    EXPECT_EQ(series->getId(), "X-1-resistor");
+    EXPECT_EQ(series->getEpin(0), part->getEpin(2));
+    EXPECT_EQ(series->getEpin(1)->getId(), "X-1-rPin");
+    EXPECT_EQ(part->getEpin(0)->getId(), "X-1-lPin");
+    EXPECT_EQ(part->getEpin(1)->getId(), "X-1-ePin1");
+    EXPECT_EQ(part->getEpin(2)->getId(), "X-1-ePin2");
+    EXPECT_EQ(part->eElement::getId(), "X-1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ReactiveKinds, ::testing::Values("Capacitor", "elCapacitor", "Inductor"));
+
+// 5 V rail - capacitor - ground.
+std::string railCapacitorGround(const Attributes& capacitor = {})
+{
+    return item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Capacitor", "C-1", capacitor) +
+           item("Ground", "Ground-1") + wire("Rail-1-outnod", "C-1-lPin") + wire("C-1-rPin", "Ground-1-Gnd");
+}
+
+TEST(Reactive, EveryStartMakesAFreshMidNodeHoldingBothInnerPins)
+{
+    PartCircuit c(railCapacitorGround());
+    Reactive* part = c.get<Reactive>("C-1");
+    for (int run = 0; run < 2; ++run) {
+        c.start();
+        eNode* mid = part->getMidNode();
+        ASSERT_NE(mid, nullptr);
+        EXPECT_EQ(mid->getId(), "C-1-mideNode");
+        EXPECT_GT(mid->getNumber(), 0) << "the mid node is a node of the run";
+        EXPECT_EQ(part->getEpin(1)->getNode(), mid);
+        EXPECT_EQ(part->getEpin(2)->getNode(), mid);
+        c.windows(3);
+        // Charged through the 1 uOhm series resistor: the mid node stays at
+        // ground, the left pin at the rail.
+        EXPECT_NEAR(mid->getVolt(), 0.0, 1e-6);
+        c.stop();
+    }
+}
+
+struct OpenPinCase
+{
+    const char* name;
+    bool leftWired;
+    bool rightWired;
+};
+
+class ReactiveOpenPin : public ::testing::TestWithParam<OpenPinCase> {};
+
+// With one pin open the companion stamps nothing, so the rail sees only its
+// own conductance; the series resistor stamps only with its right pin wired.
+TEST_P(ReactiveOpenPin, StampsNothingForTheElement)
+{
+    const OpenPinCase& p = GetParam();
+    std::string text = item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Capacitor", "C-1") +
+                       item("Ground", "Ground-1");
+    if (p.leftWired)
+        text += wire("Rail-1-outnod", "C-1-lPin");
+    if (p.rightWired)
+        text += wire("C-1-rPin", "Ground-1-Gnd");
+    PartCircuit c(text);
+    Reactive* part = c.get<Reactive>("C-1");
+    c.start();
+    c.windows(3);
+    eNode* mid = part->getMidNode();
+    EXPECT_EQ(part->getEpin(1)->getNode(), mid);
+    if (p.leftWired) {
+        EXPECT_NEAR(c.volt("C-1-lPin"), 5.0, 1e-9);
+    }
+    // A stamped companion would charge the mid node toward the rail.
+    EXPECT_NEAR(mid->getVolt(), 0.0, 1e-9);
+    // The mid node carries the series resistor only when the right pin is
+    // on a node.
+    EXPECT_EQ(mid->getTotalAdmit() > 0, p.rightWired);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reactive, ReactiveOpenPin,
+                         ::testing::Values(OpenPinCase{"LeftOpen", false, true},
+                                           OpenPinCase{"RightOpen", true, false},
+                                           OpenPinCase{"BothOpen", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A pushed value is read as thousandths of the property value; the
+// property keeps its value and a later set applies unscaled.
+TEST(Reactive, LinkedValueScalesTheAppliedValueOnly)
+{
+    PartCircuit c(item("Capacitor", "C-1", {{"Capacitance", "2e-6"}}) + item("Inductor", "L-1", {{"Inductance", "4"}}));
+    Capacitor* capacitor = c.get<Capacitor>("C-1");
+    Inductor* inductor = c.get<Inductor>("L-1");
+
+    capacitor->setLinkedValue(500, 0);
+    inductor->setLinkedValue(250, 3);
+    EXPECT_DOUBLE_EQ(capacitor->getCapacitance(), 1e-6);
+    EXPECT_DOUBLE_EQ(inductor->getInductance(), 1.0);
+    EXPECT_DOUBLE_EQ(c.value("C-1", "Capacitance"), 2e-6);
+    EXPECT_DOUBLE_EQ(c.value("L-1", "Inductance"), 4.0);
+    EXPECT_TRUE(capacitor->eElement::changed);
+
+    ASSERT_TRUE(c.set("C-1", "Capacitance", "3e-6"));
+    EXPECT_DOUBLE_EQ(capacitor->getCapacitance(), 3e-6);
+}
+
+struct SeriesCase
+{
+    const char* text;
+    double admittance;
+    double readBack;
+};
+
+class SeriesResistance : public ::testing::TestWithParam<SeriesCase> {};
+
+TEST_P(SeriesResistance, SetsTheInnerResistorWithTheFloor)
+{
+    const SeriesCase& s = GetParam();
+    PartCircuit c(item("Inductor", "L-1", {{"Resistance", s.text}}));
+    Reactive* part = c.get<Reactive>("L-1");
+    EXPECT_DOUBLE_EQ(part->getSeriesResistor()->getAdmit(), s.admittance);
+    EXPECT_DOUBLE_EQ(c.value("L-1", "Resistance"), s.readBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reactive, SeriesResistance,
+                         ::testing::Values(SeriesCase{"0", 1e12, 1e-12}, SeriesCase{"-3", 1e12, 1e-12},
+                                           SeriesCase{"100", 0.01, 100}, SeriesCase{"2.2 k", 1 / 2200.0, 2200}));
+
+// The series resistance is re-stamped inside a pause that must never
+// resume a run the host holds paused.
+TEST(Reactive, SeriesResistanceDuringARunKeepsTheHostsPause)
+{
+    PartCircuit c(railCapacitorGround());
+    c.start();
+    c.windows(2);
+    ASSERT_TRUE(c.set("C-1", "Resistance", "10"));
+    EXPECT_EQ(c.sim()->simState(), Simulator::kRunning);
+
+    ASSERT_TRUE(c.sim()->pauseSim());
+    ASSERT_TRUE(c.set("C-1", "Resistance", "20"));
+    EXPECT_EQ(c.sim()->simState(), Simulator::kPaused);
+    EXPECT_DOUBLE_EQ(c.value("C-1", "Resistance"), 20);
+}
+
+}  // namespace

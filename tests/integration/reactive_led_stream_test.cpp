@@ -1,0 +1,235 @@
+// Capacitors, inductors and LEDs in real-time runs as the host sees them: a
+// circuit text started over the WebSocket connection, and the values the
+// 20 ms result stream carries, against the analytic curves of the
+// backward-Euler companions and the LED's operating point.
+//
+// Nothing here measures wall-clock time: frames are awaited with generous
+// time-outs, and assertions are on values and on the simulated times the
+// stream carries.
+
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/EngineProcess.h"
+#include "support/WebSocketClient.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using tarnek_test::EngineProcess;
+using tarnek_test::WebSocketClient;
+
+// `speed` is the host's speed setting: 10 runs at the normal pace, 50 about
+// 22 times faster (the curves below need a few hundred step windows).
+std::string header(std::uint64_t reactiveStepPs, int speed = 10) {
+  return "<circuit version=\"111\" rev=\"1909\" stepSize=\"1000000\" stepsPS=\"10000\" NLsteps=\"100000\" reaStep=\"" +
+         std::to_string(reactiveStepPs) + "\" stepSpeed=\"" + std::to_string(speed) + "\" animate=\"0\" >\n";
+}
+
+std::string item(const std::string& type, const std::string& id, const std::string& attributes = "") {
+  return "<item itemtype=\"" + type + "\" CircId=\"" + id + "\" " + attributes + " />\n";
+}
+
+std::string wire(const std::string& id, const std::string& from, const std::string& to) {
+  return "<item itemtype=\"Connector\" uid=\"" + id + "\" startpinid=\"" + from + "\" endpinid=\"" + to + "\" />\n";
+}
+
+std::string start_message(const std::string& circuit) {
+  return json({{"module", "tavrolin"}, {"operation", "Start_Tavrolin"}, {"params", {{"Netlist", circuit}}}}).dump();
+}
+
+std::string update(const std::string& id, const std::string& property, const json& value) {
+  return json({{"module", "tavrolin"},
+               {"operation", "Update_Tavrolin_Attr"},
+               {"params", {{"updateCirID", id}, {"attrInput", property}, {"updateValue", value}}}})
+      .dump();
+}
+
+// The host side of the connection, with stream frames and replies kept apart
+// (replies come between frames).
+class Host {
+ public:
+  explicit Host(unsigned short port) : m_ws(port) {}
+
+  bool send(const std::string& message) { return m_ws.sendText(message); }
+  std::optional<json> reply(std::chrono::milliseconds timeout = 10s) { return next(m_replies, timeout); }
+  std::optional<json> frame(std::chrono::milliseconds timeout = 10s) { return next(m_frames, timeout); }
+
+ private:
+  std::optional<json> next(std::deque<json>& queue, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (queue.empty()) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      std::optional<std::string> text = m_ws.receiveText(left);
+      if (!text) return std::nullopt;
+      json message = json::parse(*text);
+      (message.contains("updateCmpResult") ? m_replies : m_frames).push_back(std::move(message));
+    }
+    json front = std::move(queue.front());
+    queue.pop_front();
+    return front;
+  }
+
+  WebSocketClient m_ws;
+  std::deque<json> m_frames;
+  std::deque<json> m_replies;
+};
+
+class ReactiveLedStream : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine = std::make_unique<EngineProcess>();
+    const std::optional<int> port = engine->waitReady();
+    ASSERT_TRUE(port) << engine->readStderr();
+    host = std::make_unique<Host>(static_cast<unsigned short>(*port));
+  }
+
+  // The samples of one probe record, frame after frame, until one is at or
+  // after `until` (simulated ps); empty when the stream stops first.
+  std::vector<std::pair<std::uint64_t, double>> probeUntil(const std::string& record, std::uint64_t until) {
+    std::vector<std::pair<std::uint64_t, double>> samples;
+    while (samples.empty() || samples.back().first < until) {
+      std::optional<json> f = host->frame();
+      if (!f) {
+        ADD_FAILURE() << "the stream stopped at " << (samples.empty() ? 0 : samples.back().first) << " ps\n"
+                      << engine->readLog();
+        return {};
+      }
+      if (!f->contains(record)) continue;
+      for (const json& pair : f->at(record))
+        samples.emplace_back(pair.at(0).get<std::uint64_t>(), pair.at(1).get<double>());
+    }
+    return samples;
+  }
+
+  std::unique_ptr<EngineProcess> engine;
+  std::unique_ptr<Host> host;
+};
+
+// 5 V fixed voltage, 100 ohm and a yellow LED: (5 - 2.4) / 100.6 A, which
+// is 0.8615 of the LED's 30 mA, so trunc(255 x sqrt(0.8615)) = 236. The
+// record holds the LED's newest state; from the second step window on the
+// averaged current gives that value. At 1000 ohm: trunc(255 x
+// sqrt(2.6 / 1000.6 / 0.03)) = 75.
+TEST_F(ReactiveLedStream, LedStreamsItsBrightnessAndFollowsAResistanceChange) {
+  const std::string circuit = header(1000000) + item("Fixed Voltage", "Fixed Voltage-1", "Voltage=\"5\"") +
+                              item("Resistor", "Resistor-1", "Resistance=\"100\"") + item("Led", "Led-1") +
+                              item("Ground", "Ground-1") +
+                              wire("Connector-1", "Fixed Voltage-1-outnod", "Resistor-1-lPin") +
+                              wire("Connector-2", "Resistor-1-rPin", "Led-1-lPin") +
+                              wire("Connector-3", "Led-1-rPin", "Ground-1-Gnd");
+  ASSERT_TRUE(host->send(start_message(circuit)));
+
+  int bright = 0;
+  while (bright < 5) {
+    std::optional<json> f = host->frame();
+    ASSERT_TRUE(f) << engine->readLog();
+    ASSERT_EQ(f->size(), 1u) << f->dump();
+    const json& led = f->at("Led-1");
+    ASSERT_TRUE(led.is_array() && led.size() == 2u) << f->dump();
+    ASSERT_TRUE(led.at(0).is_number_unsigned()) << f->dump();
+    ASSERT_TRUE(led.at(1).is_string()) << f->dump();
+    if (led.at(0).get<std::uint64_t>() > 1000000) {
+      EXPECT_EQ(led.at(1), "236") << f->dump();
+      ++bright;
+    }
+  }
+
+  ASSERT_TRUE(host->send(update("Resistor-1", "Resistance", "1000")));
+  EXPECT_EQ(host->reply(), json({{"updateCmpResult", true}}));
+  // The window that holds the change shows a value in between; from the
+  // first "75" on, every frame does.
+  int dim = 0;
+  for (int frames = 0; dim < 5; ++frames) {
+    ASSERT_LT(frames, 500) << "the LED never dimmed to 75";
+    std::optional<json> f = host->frame();
+    ASSERT_TRUE(f) << engine->readLog();
+    const std::string text = f->at("Led-1").at(1).get<std::string>();
+    if (dim > 0 || text == "75") {
+      EXPECT_EQ(text, "75") << f->dump();
+      ++dim;
+    }
+  }
+}
+
+// 5 V through 1 kOhm into 1 uF with a 10 us reactive step (tau = 100
+// steps), the capacitor's upper pin measured by a probe. The first solve of
+// a run already takes a step, so the sample at 1 + n steps (ps) has taken
+// n + 1 backward-Euler steps: V = 5 (1 - 1.01^-(n+1)); 3.17 V after 1 ms,
+// within the step error of the exact 5 (1 - e^-1).
+TEST_F(ReactiveLedStream, RcChargesAlongTheBackwardEulerCurve) {
+  constexpr std::uint64_t kStep = 10000000;  // 10 us
+  const std::string circuit = header(kStep, 50) + item("Fixed Voltage", "Fixed Voltage-1", "Voltage=\"5\"") +
+                              item("Resistor", "Resistor-1", "Resistance=\"1 k\"") +
+                              item("Capacitor", "Capacitor-1", "Capacitance=\"1e-6\"") + item("Ground", "Ground-1") +
+                              item("Probe", "Capacitor-1", "voltMes=\"lPin\"") +
+                              wire("Connector-1", "Fixed Voltage-1-outnod", "Resistor-1-lPin") +
+                              wire("Connector-2", "Resistor-1-rPin", "Capacitor-1-lPin") +
+                              wire("Connector-3", "Capacitor-1-rPin", "Ground-1-Gnd");
+  ASSERT_TRUE(host->send(start_message(circuit)));
+  const auto samples = probeUntil("Capacitor-1-lPin", 1 + 500 * kStep);
+  ASSERT_FALSE(samples.empty());
+
+  bool sawOneMillisecond = false;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const auto [time, volts] = samples[i];
+    if (i > 0) {
+      ASSERT_GE(volts, samples[i - 1].second) << "at " << time << " ps";
+      ASSERT_GT(time, samples[i - 1].first);
+    }
+    ASSERT_EQ((time - 1) % kStep, 0u) << time;
+    const double n = static_cast<double>((time - 1) / kStep);
+    EXPECT_NEAR(volts, 5.0 * (1.0 - std::pow(1.01, -(n + 1))), 1e-6) << "at " << time << " ps";
+    if (time == 1 + 100 * kStep) {
+      sawOneMillisecond = true;
+      EXPECT_NEAR(volts, 3.17, 0.005);
+      EXPECT_NEAR(volts, 5.0 * (1.0 - std::exp(-1.0)), 0.01);
+    }
+  }
+  EXPECT_TRUE(sawOneMillisecond);
+  EXPECT_GE(samples.back().second, 4.95);
+}
+
+// 5 V through 1 kOhm into 10 mH, 1 us steps (tau = L / R = 10 steps). The
+// current, (5 V - probe) / 1 kOhm, rises as i = V/R (1 - rho^k) with
+// rho = 1 / (1 + step R / L) and k = n + 1 steps at 1 + n steps (ps); that
+// is within the step error (step / tau = 10 %: under 3 % of V/R here) of
+// i = V/R (1 - e^(-tR/L)).
+TEST_F(ReactiveLedStream, RlCurrentRisesTowardVOverR) {
+  constexpr std::uint64_t kStep = 1000000;  // 1 us
+  const std::string circuit = header(kStep, 50) + item("Fixed Voltage", "Fixed Voltage-1", "Voltage=\"5\"") +
+                              item("Resistor", "Resistor-1", "Resistance=\"1 k\"") +
+                              item("Inductor", "Inductor-1", "Inductance=\"10 m\"") + item("Ground", "Ground-1") +
+                              item("Probe", "Inductor-1", "voltMes=\"lPin\"") +
+                              wire("Connector-1", "Fixed Voltage-1-outnod", "Resistor-1-lPin") +
+                              wire("Connector-2", "Resistor-1-rPin", "Inductor-1-lPin") +
+                              wire("Connector-3", "Inductor-1-rPin", "Ground-1-Gnd");
+  ASSERT_TRUE(host->send(start_message(circuit)));
+  const auto samples = probeUntil("Inductor-1-lPin", 1 + 100 * kStep);
+  ASSERT_FALSE(samples.empty());
+
+  const double final = 5.0 / 1000;
+  const double rho = 1.0 / (1.0 + 1e-6 * 1000 / 0.01);
+  for (const auto& [time, volts] : samples) {
+    const double current = (5.0 - volts) / 1000;
+    const double k = static_cast<double>((time - 1) / kStep) + 1;
+    EXPECT_NEAR(current, final * (1 - std::pow(rho, k)), 1e-9) << "at " << time << " ps";
+    const double seconds = k * 1e-6;
+    EXPECT_NEAR(current, final * (1 - std::exp(-seconds * 1000 / 0.01)), 0.03 * final) << "at " << time << " ps";
+  }
+  EXPECT_NEAR((5.0 - samples.back().second) / 1000, final, 1e-6);
+}
+
+}  // namespace
