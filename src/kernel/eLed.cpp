@@ -159,13 +159,14 @@ void eLed::setThreshold(double volts)
     changed = true;
 }
 
-void eLed::setMaxCur(double amperes)
+bool eLed::setMaxCur(double amperes)
 {
     if (!(amperes > 0)) {
         std::cerr << "Error: " << getId() << ": maximum current must be above 0 A, kept "
                   << maxCur.load() << " A" << std::endl;
-        return;
+        return false;
     }
     maxCur.store(amperes);
     changed = true;
+    return true;
 }

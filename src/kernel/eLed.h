@@ -45,8 +45,8 @@ public:
     void setThreshold(double volts);
     double getMaxCur() const { return maxCur.load(); }
     // A maximum current of zero or less (or not a number) is refused with a
-    // log line: the brightness divides by it.
-    void setMaxCur(double amperes);
+    // log line and false, and the value kept: the brightness divides by it.
+    bool setMaxCur(double amperes);
 
     std::uint32_t getBrightness() const { return brightness; }
     double getAvgCurrent() const { return avgCurrent; }

@@ -68,6 +68,8 @@ public:
     bool isVoltUpdated() const { return m_voltUpdated; }
     double getTotalAdmit() const { return m_totalAdmit; }
     double getTotalCurrent() const { return m_totalCurrent; }
+    // Admittance, coupling and current entries the elements have made.
+    std::size_t getEntryCount() const { return m_admittances.size() + m_couplings.size() + m_currents.size(); }
 
 private:
     friend class Simulator;

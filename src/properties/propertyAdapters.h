@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 // Typed adapters: each exposes one field of a component of class T as a
 // property, through the class's getter and setter. Getter and setter may be
@@ -20,10 +21,20 @@ std::function<R()> bind_getter(T* component, Getter getter)
     return [component, getter]() -> R { return (component->*getter)(); };
 }
 
+// A setter may return bool to refuse a value it cannot take (the field then
+// keeps its value and the property reports that nothing was applied); a
+// setter returning nothing always counts as applied.
 template <class V, class T, class Setter>
-std::function<void(V)> bind_setter(T* component, Setter setter)
+std::function<bool(V)> bind_setter(T* component, Setter setter)
 {
-    return [component, setter](V value) { (component->*setter)(value); };
+    return [component, setter](V value) -> bool {
+        if constexpr (std::is_same_v<decltype((component->*setter)(value)), bool>) {
+            return (component->*setter)(value);
+        } else {
+            (component->*setter)(value);
+            return true;
+        }
+    };
 }
 
 // Truncates toward zero; values outside the int range clamp to it and a value
@@ -57,15 +68,14 @@ public:
     {
         bool ok = true;
         const double value = parseValue(text, &ok);
-        if (ok) m_set(value);
-        return ok;
+        return ok && m_set(value);
     }
     std::string getValStr() override { return formatValue(m_get()); }
     double getValue() override { return m_get(); }
 
 private:
     std::function<double()> m_get;
-    std::function<void(double)> m_set;
+    std::function<bool(double)> m_set;
 };
 
 template <class T>
@@ -85,15 +95,14 @@ public:
     {
         bool ok = true;
         const double value = parseValue(text, &ok);
-        if (ok) m_set(property_detail::to_int_truncated(value));
-        return ok;
+        return ok && m_set(property_detail::to_int_truncated(value));
     }
     std::string getValStr() override { return formatValue(static_cast<double>(m_get())); }
     double getValue() override { return static_cast<double>(m_get()); }
 
 private:
     std::function<int()> m_get;
-    std::function<void(int)> m_set;
+    std::function<bool(int)> m_set;
 };
 
 template <class T>
@@ -112,14 +121,13 @@ public:
     // Only the exact text "true" is true; every other text sets false.
     bool setValStr(const std::string& text) override
     {
-        m_set(text == "true");
-        return true;
+        return m_set(text == "true");
     }
     std::string getValStr() override { return m_get() ? "true" : "false"; }
 
 private:
     std::function<bool()> m_get;
-    std::function<void(bool)> m_set;
+    std::function<bool(bool)> m_set;
 };
 
 template <class T>
@@ -137,13 +145,12 @@ public:
 
     bool setValStr(const std::string& text) override
     {
-        m_set(unescapeXml(text));
-        return true;
+        return m_set(unescapeXml(text));
     }
     std::string getValStr() override { return m_get(); }
     std::string toString() override { return escapeXml(m_get()); }
 
 private:
     std::function<std::string()> m_get;
-    std::function<void(std::string)> m_set;
+    std::function<bool(std::string)> m_set;
 };

@@ -175,6 +175,57 @@ TEST(Adapters, VirtualGetterAndSetterDispatchOnTheActualClass)
     EXPECT_EQ(prop->getValStr(), "42 V");
 }
 
+// A setter that returns bool may refuse a value; the property then reports
+// that nothing was applied, whatever its kind.
+class Picky
+{
+public:
+    double level() const { return m_level; }
+    bool setLevel(double value)
+    {
+        if (value <= 0) return false;
+        m_level = value;
+        return true;
+    }
+    int count() const { return m_count; }
+    bool setCount(int value)
+    {
+        if (value < 0) return false;
+        m_count = value;
+        return true;
+    }
+    std::string name() const { return m_name; }
+    bool setName(const std::string& value)
+    {
+        if (value.empty()) return false;
+        m_name = value;
+        return true;
+    }
+    double m_level = 1;
+    int m_count = 1;
+    std::string m_name = "a";
+};
+
+TEST(Adapters, SetterMayRefuseAValue)
+{
+    Picky picky;
+    doubleProp<Picky> level("Level", "Level", "", &picky, &Picky::level, &Picky::setLevel, 0, "double");
+    intProp<Picky> count("Count", "Count", "", &picky, &Picky::count, &Picky::setCount, 0, "int");
+    stringProp<Picky> name("Name", "Name", "", &picky, &Picky::name, &Picky::setName, 0, "string");
+    EXPECT_FALSE(level.setValStr("-1"));
+    EXPECT_FALSE(count.setValStr("-3"));
+    EXPECT_FALSE(name.setValStr(""));
+    EXPECT_DOUBLE_EQ(picky.m_level, 1);
+    EXPECT_EQ(picky.m_count, 1);
+    EXPECT_EQ(picky.m_name, "a");
+    EXPECT_TRUE(level.setValStr("2"));
+    EXPECT_TRUE(count.setValStr("3"));
+    EXPECT_TRUE(name.setValStr("b"));
+    EXPECT_DOUBLE_EQ(picky.m_level, 2);
+    EXPECT_EQ(picky.m_count, 3);
+    EXPECT_EQ(picky.m_name, "b");
+}
+
 TEST(Adapters, ConstructionCallsNeitherGetterNorSetter)
 {
     Part part;

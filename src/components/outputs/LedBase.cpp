@@ -74,6 +74,10 @@ void LedBase::initialize()
     warning = false;
     crashed = false;
     if (m_grounded.load()) {
+        // The shared ground node is in no Simulator's node list, so nothing
+        // else clears what the previous run stamped into it. Every element
+        // initialises before any stamps, so clearing it here loses nothing.
+        groundNode.reset();
         if (ePin* cathode = getEpin(1))
             cathode->setNode(&groundNode);
     }

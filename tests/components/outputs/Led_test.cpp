@@ -194,14 +194,14 @@ INSTANTIATE_TEST_SUITE_P(Led, LedOverload,
                                            OverloadCase{1.5, false, false}, OverloadCase{2.0, true, false},
                                            OverloadCase{0.0, false, false}));
 
-// A maximum current of zero or less is refused: the brightness divides by
-// it.
+// A maximum current of zero or less is refused, and the host's update says
+// so: the brightness divides by it.
 TEST(Led, MaxCurrentOfZeroOrLessIsRefused)
 {
-    for (const char* text : {"0", "-0.02"}) {
+    for (const char* text : {"0", "-0.02", "nan"}) {
         PartCircuit c(railResistorLed("5", "100"));
         StderrCapture err;
-        c.set("Led-1", "MaxCurrent", text);
+        EXPECT_FALSE(c.set("Led-1", "MaxCurrent", text)) << text;
         EXPECT_DOUBLE_EQ(c.value("Led-1", "MaxCurrent"), 0.03) << text;
         EXPECT_NE(err.text().find("Led-1"), std::string::npos) << text;
         c.start();
@@ -250,6 +250,26 @@ TEST(Led, GroundedCathodeIsAtZeroVoltsInTheNextRun)
     EXPECT_EQ(led->getEpin(1)->getNode(), &LedBase::groundNode);
     EXPECT_EQ(led->getEpin(1)->getVolt(), 0.0);
     EXPECT_EQ(led->getStateText(), "236");
+}
+
+// The shared ground node keeps no entries from earlier circuits: circuit
+// after circuit, the same text leaves the same entries in it.
+TEST(Led, GroundNodeDoesNotGrowCircuitAfterCircuit)
+{
+    const std::string text = item("Rail", "Rail-1", {{"Voltage", "5"}}) +
+                             item("Resistor", "R-1", {{"Resistance", "100"}}) +
+                             item("Led", "Led-1", {{"Grounded", "true"}}) + wire("Rail-1-outnod", "R-1-lPin") +
+                             wire("R-1-rPin", "Led-1-lPin");
+    std::size_t entries = 0;
+    for (int round = 0; round < 10; ++round) {
+        PartCircuit c(text);
+        c.start();
+        c.windows(2);
+        EXPECT_EQ(c.get<Led>("Led-1")->getStateText(), "236") << "round " << round;
+        if (round == 0)
+            entries = LedBase::groundNode.getEntryCount();
+        EXPECT_EQ(LedBase::groundNode.getEntryCount(), entries) << "round " << round;
+    }
 }
 
 TEST(Led, GroundedChangeStopsARunButTheSameValueDoesNot)
