@@ -1,0 +1,33 @@
+# Configures the project with ThreadSanitizer in its own folder, builds the
+# given test programs and runs each of them whole.
+#
+# -DSOURCE=<project folder> -DBUILD=<build folder> -DPROGRAMS=<targets>
+foreach(var SOURCE BUILD PROGRAMS)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "run_race_check.cmake: ${var} is not set")
+  endif()
+endforeach()
+
+if(NOT EXISTS ${BUILD}/CMakeCache.txt)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BUILD} -DCMAKE_BUILD_TYPE=Release
+            -DTARNEK_SANITIZER=thread -DTARNEK_BUILD_BENCH=OFF -DTARNEK_RACE_CHECK=OFF
+    RESULT_VARIABLE result)
+  if(result)
+    message(FATAL_ERROR "configuring the ThreadSanitizer build failed")
+  endif()
+endif()
+cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} -j${cores} --target ${PROGRAMS}
+                RESULT_VARIABLE result)
+if(result)
+  message(FATAL_ERROR "building the ThreadSanitizer programs failed")
+endif()
+
+set(ENV{TSAN_OPTIONS} "halt_on_error=1 second_deadlock_stack=1")
+foreach(program ${PROGRAMS})
+  execute_process(COMMAND ${BUILD}/bin/${program} --gtest_brief=1 RESULT_VARIABLE result)
+  if(result)
+    message(FATAL_ERROR "${program} failed under ThreadSanitizer (exit ${result})")
+  endif()
+endforeach()
