@@ -16,7 +16,8 @@ PACKAGES := g++ cmake make pkg-config \
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-run: build
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tarnek-engine
 	@scripts/run-engine $(BUILD_DIR)/bin/tarnek-engine
 
 build: configure
