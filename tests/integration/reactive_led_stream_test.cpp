@@ -20,72 +20,20 @@
 #include <nlohmann/json.hpp>
 
 #include "support/EngineProcess.h"
-#include "support/WebSocketClient.h"
+#include "support/RealtimeHost.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
 using tarnek_test::EngineProcess;
-using tarnek_test::WebSocketClient;
+using Host = tarnek_test::RealtimeHost;
+using tarnek_test::start_message;
+using tarnek_test::circuit_header;
+using tarnek_test::circuit_item;
+using tarnek_test::circuit_wire;
+using tarnek_test::update_message;
 
-// `speed` is the host's speed setting: 10 runs at the normal pace, 50 about
-// 22 times faster (the curves below need a few hundred step windows).
-std::string header(std::uint64_t reactiveStepPs, int speed = 10) {
-  return "<circuit version=\"111\" rev=\"1909\" stepSize=\"1000000\" stepsPS=\"10000\" NLsteps=\"100000\" reaStep=\"" +
-         std::to_string(reactiveStepPs) + "\" stepSpeed=\"" + std::to_string(speed) + "\" animate=\"0\" >\n";
-}
-
-std::string item(const std::string& type, const std::string& id, const std::string& attributes = "") {
-  return "<item itemtype=\"" + type + "\" CircId=\"" + id + "\" " + attributes + " />\n";
-}
-
-std::string wire(const std::string& id, const std::string& from, const std::string& to) {
-  return "<item itemtype=\"Connector\" uid=\"" + id + "\" startpinid=\"" + from + "\" endpinid=\"" + to + "\" />\n";
-}
-
-std::string start_message(const std::string& circuit) {
-  return json({{"module", "tavrolin"}, {"operation", "Start_Tavrolin"}, {"params", {{"Netlist", circuit}}}}).dump();
-}
-
-std::string update(const std::string& id, const std::string& property, const json& value) {
-  return json({{"module", "tavrolin"},
-               {"operation", "Update_Tavrolin_Attr"},
-               {"params", {{"updateCirID", id}, {"attrInput", property}, {"updateValue", value}}}})
-      .dump();
-}
-
-// The host side of the connection, with stream frames and replies kept apart
-// (replies come between frames).
-class Host {
- public:
-  explicit Host(unsigned short port) : m_ws(port) {}
-
-  bool send(const std::string& message) { return m_ws.sendText(message); }
-  std::optional<json> reply(std::chrono::milliseconds timeout = 10s) { return next(m_replies, timeout); }
-  std::optional<json> frame(std::chrono::milliseconds timeout = 10s) { return next(m_frames, timeout); }
-
- private:
-  std::optional<json> next(std::deque<json>& queue, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (queue.empty()) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return std::nullopt;
-      std::optional<std::string> text = m_ws.receiveText(left);
-      if (!text) return std::nullopt;
-      json message = json::parse(*text);
-      (message.contains("updateCmpResult") ? m_replies : m_frames).push_back(std::move(message));
-    }
-    json front = std::move(queue.front());
-    queue.pop_front();
-    return front;
-  }
-
-  WebSocketClient m_ws;
-  std::deque<json> m_frames;
-  std::deque<json> m_replies;
-};
 
 class ReactiveLedStream : public ::testing::Test {
  protected:
@@ -124,12 +72,12 @@ class ReactiveLedStream : public ::testing::Test {
 // averaged current gives that value. At 1000 ohm: trunc(255 x
 // sqrt(2.6 / 1000.6 / 0.03)) = 75.
 TEST_F(ReactiveLedStream, LedStreamsItsBrightnessAndFollowsAResistanceChange) {
-  const std::string circuit = header(1000000) + item("Fixed Voltage", "Fixed Voltage-1", "Voltage=\"5\"") +
-                              item("Resistor", "Resistor-1", "Resistance=\"100\"") + item("Led", "Led-1") +
-                              item("Ground", "Ground-1") +
-                              wire("Connector-1", "Fixed Voltage-1-outnod", "Resistor-1-lPin") +
-                              wire("Connector-2", "Resistor-1-rPin", "Led-1-lPin") +
-                              wire("Connector-3", "Led-1-rPin", "Ground-1-Gnd");
+  const std::string circuit = circuit_header(1000000, 10) + circuit_item("Fixed Voltage", "Fixed Voltage-1", "Voltage=\"5\"") +
+                              circuit_item("Resistor", "Resistor-1", "Resistance=\"100\"") + circuit_item("Led", "Led-1") +
+                              circuit_item("Ground", "Ground-1") +
+                              circuit_wire("Connector-1", "Fixed Voltage-1-outnod", "Resistor-1-lPin") +
+                              circuit_wire("Connector-2", "Resistor-1-rPin", "Led-1-lPin") +
+                              circuit_wire("Connector-3", "Led-1-rPin", "Ground-1-Gnd");
   ASSERT_TRUE(host->send(start_message(circuit)));
 
   int bright = 0;
@@ -147,7 +95,7 @@ TEST_F(ReactiveLedStream, LedStreamsItsBrightnessAndFollowsAResistanceChange) {
     }
   }
 
-  ASSERT_TRUE(host->send(update("Resistor-1", "Resistance", "1000")));
+  ASSERT_TRUE(host->send(update_message("Resistor-1", "Resistance", "1000")));
   EXPECT_EQ(host->reply(), json({{"updateCmpResult", true}}));
   // The window that holds the change shows a value in between; from the
   // first "75" on, every frame does.
@@ -171,13 +119,13 @@ TEST_F(ReactiveLedStream, LedStreamsItsBrightnessAndFollowsAResistanceChange) {
 // within the step error of the exact 5 (1 - e^-1).
 TEST_F(ReactiveLedStream, RcChargesAlongTheBackwardEulerCurve) {
   constexpr std::uint64_t kStep = 10000000;  // 10 us
-  const std::string circuit = header(kStep, 50) + item("Fixed Voltage", "Fixed Voltage-1", "Voltage=\"5\"") +
-                              item("Resistor", "Resistor-1", "Resistance=\"1 k\"") +
-                              item("Capacitor", "Capacitor-1", "Capacitance=\"1e-6\"") + item("Ground", "Ground-1") +
-                              item("Probe", "Capacitor-1", "voltMes=\"lPin\"") +
-                              wire("Connector-1", "Fixed Voltage-1-outnod", "Resistor-1-lPin") +
-                              wire("Connector-2", "Resistor-1-rPin", "Capacitor-1-lPin") +
-                              wire("Connector-3", "Capacitor-1-rPin", "Ground-1-Gnd");
+  const std::string circuit = circuit_header(kStep, 50) + circuit_item("Fixed Voltage", "Fixed Voltage-1", "Voltage=\"5\"") +
+                              circuit_item("Resistor", "Resistor-1", "Resistance=\"1 k\"") +
+                              circuit_item("Capacitor", "Capacitor-1", "Capacitance=\"1e-6\"") + circuit_item("Ground", "Ground-1") +
+                              circuit_item("Probe", "Capacitor-1", "voltMes=\"lPin\"") +
+                              circuit_wire("Connector-1", "Fixed Voltage-1-outnod", "Resistor-1-lPin") +
+                              circuit_wire("Connector-2", "Resistor-1-rPin", "Capacitor-1-lPin") +
+                              circuit_wire("Connector-3", "Capacitor-1-rPin", "Ground-1-Gnd");
   ASSERT_TRUE(host->send(start_message(circuit)));
   const auto samples = probeUntil("Capacitor-1-lPin", 1 + 500 * kStep);
   ASSERT_FALSE(samples.empty());
@@ -209,13 +157,13 @@ TEST_F(ReactiveLedStream, RcChargesAlongTheBackwardEulerCurve) {
 // i = V/R (1 - e^(-tR/L)).
 TEST_F(ReactiveLedStream, RlCurrentRisesTowardVOverR) {
   constexpr std::uint64_t kStep = 1000000;  // 1 us
-  const std::string circuit = header(kStep, 50) + item("Fixed Voltage", "Fixed Voltage-1", "Voltage=\"5\"") +
-                              item("Resistor", "Resistor-1", "Resistance=\"1 k\"") +
-                              item("Inductor", "Inductor-1", "Inductance=\"10 m\"") + item("Ground", "Ground-1") +
-                              item("Probe", "Inductor-1", "voltMes=\"lPin\"") +
-                              wire("Connector-1", "Fixed Voltage-1-outnod", "Resistor-1-lPin") +
-                              wire("Connector-2", "Resistor-1-rPin", "Inductor-1-lPin") +
-                              wire("Connector-3", "Inductor-1-rPin", "Ground-1-Gnd");
+  const std::string circuit = circuit_header(kStep, 50) + circuit_item("Fixed Voltage", "Fixed Voltage-1", "Voltage=\"5\"") +
+                              circuit_item("Resistor", "Resistor-1", "Resistance=\"1 k\"") +
+                              circuit_item("Inductor", "Inductor-1", "Inductance=\"10 m\"") + circuit_item("Ground", "Ground-1") +
+                              circuit_item("Probe", "Inductor-1", "voltMes=\"lPin\"") +
+                              circuit_wire("Connector-1", "Fixed Voltage-1-outnod", "Resistor-1-lPin") +
+                              circuit_wire("Connector-2", "Resistor-1-rPin", "Inductor-1-lPin") +
+                              circuit_wire("Connector-3", "Inductor-1-rPin", "Ground-1-Gnd");
   ASSERT_TRUE(host->send(start_message(circuit)));
   const auto samples = probeUntil("Inductor-1-lPin", 1 + 100 * kStep);
   ASSERT_FALSE(samples.empty());

@@ -17,59 +17,34 @@
 #include <nlohmann/json.hpp>
 
 #include "support/EngineProcess.h"
-#include "support/WebSocketClient.h"
+#include "support/RealtimeHost.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
 using tarnek_test::EngineProcess;
-using tarnek_test::WebSocketClient;
+using Host = tarnek_test::RealtimeHost;
+using tarnek_test::start_message;
+using tarnek_test::circuit_header;
+using tarnek_test::circuit_item;
+using tarnek_test::circuit_wire;
+using tarnek_test::update_message;
+using tarnek_test::control_message;
+using tarnek_test::speed_message;
 
 constexpr std::uint64_t kWindowPs = 1000000;  // the reactive step the header sets
-
-std::string header() {
-  return "<circuit version=\"111\" rev=\"1909\" stepSize=\"1000000\" stepsPS=\"10000\" NLsteps=\"100000\" "
-         "reaStep=\"1000000\" animate=\"0\" >\n";
-}
-
-std::string item(const std::string& type, const std::string& id, const std::string& attributes = "") {
-  return "<item itemtype=\"" + type + "\" CircId=\"" + id + "\" " + attributes + " />\n";
-}
-
-std::string wire(const std::string& id, const std::string& from, const std::string& to) {
-  return "<item itemtype=\"Connector\" uid=\"" + id + "\" startpinid=\"" + from + "\" endpinid=\"" + to + "\" />\n";
-}
 
 // 5 V rail - wire meter - 1 kOhm - ground, with an ammeter and a probe on
 // the resistor's upper pin: Wire-1 carries 5 mA, Resistor-1-lPin stands at
 // 5 V. Ids carry a suffix so that two circuits can be told apart.
 std::string rail_circuit(const std::string& n = "1") {
-  return header() + item("Rail", "Rail-" + n, "Voltage=\"5\"") + item("Wire", "Wire-" + n) +
-         item("Resistor", "Resistor-" + n, "Resistance=\"1 kΩ\"") + item("Ground", "Ground-" + n) +
-         item("Ammeter", "Ammeter-" + n) + item("Probe", "Resistor-" + n, "voltMes=\"lPin\"") +
-         wire("Connector-1", "Rail-" + n + "-outnod", "Wire-" + n + "-lPin") +
-         wire("Connector-2", "Wire-" + n + "-rPin", "Resistor-" + n + "-lPin") +
-         wire("Connector-3", "Resistor-" + n + "-rPin", "Ground-" + n + "-Gnd");
-}
-
-std::string start_message(const std::string& circuit) {
-  return json({{"module", "tavrolin"}, {"operation", "Start_Tavrolin"}, {"params", {{"Netlist", circuit}}}}).dump();
-}
-
-std::string control(const char* operation) {
-  return json({{"module", "tavrolin"}, {"operation", operation}}).dump();
-}
-
-std::string speed(const json& value) {
-  return json({{"module", "tavrolin"}, {"operation", "SetSpeed_Tavrolin"}, {"params", {{"Speed", value}}}}).dump();
-}
-
-std::string update(const std::string& id, const std::string& property, const json& value) {
-  return json({{"module", "tavrolin"},
-               {"operation", "Update_Tavrolin_Attr"},
-               {"params", {{"updateCirID", id}, {"attrInput", property}, {"updateValue", value}}}})
-      .dump();
+  return circuit_header() + circuit_item("Rail", "Rail-" + n, "Voltage=\"5\"") + circuit_item("Wire", "Wire-" + n) +
+         circuit_item("Resistor", "Resistor-" + n, "Resistance=\"1 kΩ\"") + circuit_item("Ground", "Ground-" + n) +
+         circuit_item("Ammeter", "Ammeter-" + n) + circuit_item("Probe", "Resistor-" + n, "voltMes=\"lPin\"") +
+         circuit_wire("Connector-1", "Rail-" + n + "-outnod", "Wire-" + n + "-lPin") +
+         circuit_wire("Connector-2", "Wire-" + n + "-rPin", "Resistor-" + n + "-lPin") +
+         circuit_wire("Connector-3", "Resistor-" + n + "-rPin", "Ground-" + n + "-Gnd");
 }
 
 // The wire meters' current is a 1 micro-ohm drop times 1e6: a few parts in
@@ -77,77 +52,6 @@ std::string update(const std::string& id, const std::string& property, const jso
 bool near(double value, double expected, double relative = 1e-6) {
   return std::abs(value - expected) <= relative * std::abs(expected);
 }
-
-// The host side of the connection: stream frames and replies, kept apart
-// (replies come between stream frames).
-class Host {
- public:
-  explicit Host(unsigned short port) : m_ws(port) {}
-
-  bool send(const std::string& message) { return m_ws.sendText(message); }
-
-  std::optional<json> reply(std::chrono::milliseconds timeout = 10s) {
-    return next(m_replies, timeout);
-  }
-  std::optional<json> frame(std::chrono::milliseconds timeout = 10s) { return next(m_frames, timeout); }
-
-  // The first frame for which `wanted` holds; frames before it are dropped.
-  std::optional<json> frameWhere(const std::function<bool(const json&)>& wanted,
-                                 std::chrono::milliseconds timeout = 15s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::optional<json> f = frame(std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now()));
-      if (!f) return std::nullopt;
-      if (wanted(*f)) return f;
-    }
-    return std::nullopt;
-  }
-
-  // Reads frames until none has come for `quiet`; false when the stream
-  // never fell quiet within `limit`.
-  bool drainUntilQuiet(std::chrono::milliseconds quiet = 300ms, std::chrono::milliseconds limit = 15s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    m_frames.clear();
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (!receiveOne(quiet)) return !m_ws.closed();
-      m_frames.clear();
-    }
-    return false;
-  }
-
-  bool quietFor(std::chrono::milliseconds window) {
-    if (!m_frames.empty()) return false;
-    return !receiveOne(window) && !m_ws.closed();
-  }
-
- private:
-  std::optional<json> next(std::deque<json>& queue, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (queue.empty()) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || !receiveOne(left)) return std::nullopt;
-    }
-    json front = std::move(queue.front());
-    queue.pop_front();
-    return front;
-  }
-
-  bool receiveOne(std::chrono::milliseconds timeout) {
-    std::optional<std::string> text = m_ws.receiveText(timeout);
-    if (!text) return false;
-    json message = json::parse(*text);
-    if (message.contains("updateCmpResult") || message.contains("status"))
-      m_replies.push_back(std::move(message));
-    else
-      m_frames.push_back(std::move(message));
-    return true;
-  }
-
-  WebSocketClient m_ws;
-  std::deque<json> m_frames;
-  std::deque<json> m_replies;
-};
 
 class RealtimeRun : public ::testing::Test {
  protected:
@@ -206,17 +110,17 @@ TEST_F(RealtimeRun, UpdatesApplyDuringTheRunAndAnswerTheHost) {
   ASSERT_TRUE(host->send(start_message(rail_circuit())));
   ASSERT_TRUE(host->frameWhere([](const json& f) { return hasWireCurrent(f, 0.005); }));
 
-  ASSERT_TRUE(host->send(update("Resistor-1", "Resistance", "2 kΩ")));
+  ASSERT_TRUE(host->send(update_message("Resistor-1", "Resistance", "2 kΩ")));
   EXPECT_EQ(host->reply(), json({{"updateCmpResult", true}}));
   EXPECT_TRUE(host->frameWhere([](const json& f) { return hasWireCurrent(f, 0.0025); })) << "the current did not halve";
 
   // A unit word given with a value becomes the property's unit for later
   // values without one, so this value names its own.
-  ASSERT_TRUE(host->send(update("Resistor-1", "Resistance", "500 Ω")));
+  ASSERT_TRUE(host->send(update_message("Resistor-1", "Resistance", "500 Ω")));
   EXPECT_EQ(host->reply(), json({{"updateCmpResult", true}}));
   EXPECT_TRUE(host->frameWhere([](const json& f) { return hasWireCurrent(f, 0.01); }));
   // A number reaches the circuit as its text; a rail drives it at once.
-  ASSERT_TRUE(host->send(update("Rail-1", "Voltage", 2.5)));
+  ASSERT_TRUE(host->send(update_message("Rail-1", "Voltage", 2.5)));
   EXPECT_EQ(host->reply(), json({{"updateCmpResult", true}}));
   EXPECT_TRUE(host->frameWhere([](const json& f) { return hasWireCurrent(f, 0.005); }));
 
@@ -225,7 +129,7 @@ TEST_F(RealtimeRun, UpdatesApplyDuringTheRunAndAnswerTheHost) {
     const char* property;
   } refused[] = {{"Resistor-99", "Resistance"}, {"Resistor-1", "Colour"}};
   for (const Refused& r : refused) {
-    ASSERT_TRUE(host->send(update(r.id, r.property, "1")));
+    ASSERT_TRUE(host->send(update_message(r.id, r.property, "1")));
     const std::optional<json> answer = host->reply();
     EXPECT_EQ(answer, json({{"updateCmpResult", false}})) << r.id << " " << r.property;
   }
@@ -236,8 +140,8 @@ TEST_F(RealtimeRun, ManyUpdatesInARowWhileTheRunGoesOn) {
   ASSERT_TRUE(host->frameWhere([](const json& f) { return f.contains("Wire-1"); }));
   const char* values[] = {"1 kΩ", "2 kΩ", "3 kΩ"};
   for (int i = 0; i < 60; ++i) {
-    ASSERT_TRUE(host->send(update("Resistor-1", "Resistance", values[i % 3])));
-    ASSERT_TRUE(host->send(update("Rail-1", "Voltage", i % 2 ? "5" : "4")));
+    ASSERT_TRUE(host->send(update_message("Resistor-1", "Resistance", values[i % 3])));
+    ASSERT_TRUE(host->send(update_message("Rail-1", "Voltage", i % 2 ? "5" : "4")));
   }
   for (int i = 0; i < 120; ++i) EXPECT_EQ(host->reply(), json({{"updateCmpResult", true}})) << i;
   // The last ones hold: 5 V over 3 kOhm.
@@ -245,7 +149,7 @@ TEST_F(RealtimeRun, ManyUpdatesInARowWhileTheRunGoesOn) {
 }
 
 TEST_F(RealtimeRun, AnUpdateBeforeAnyStartSaysTheCircuitIsNotInitialized) {
-  ASSERT_TRUE(host->send(update("Resistor-1", "Resistance", "2 kΩ")));
+  ASSERT_TRUE(host->send(update_message("Resistor-1", "Resistance", "2 kΩ")));
   const std::optional<json> answer = host->reply();
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->dump(), R"({"error":"Circuit not initialized","updateCmpResult":false})");
@@ -258,7 +162,7 @@ TEST_F(RealtimeRun, PauseStopsTheFramesAndResumeGoesOnWithoutATimeJump) {
   ASSERT_TRUE(first);
   std::uint64_t lastBefore = probeSamples(*first, id).back().first;
 
-  ASSERT_TRUE(host->send(control("Pause_Tavrolin")));
+  ASSERT_TRUE(host->send(control_message("Pause_Tavrolin")));
   // Frames already on their way still come; then the stream falls silent.
   {
     const auto deadline = std::chrono::steady_clock::now() + 15s;
@@ -276,7 +180,7 @@ TEST_F(RealtimeRun, PauseStopsTheFramesAndResumeGoesOnWithoutATimeJump) {
   }
   EXPECT_TRUE(host->quietFor(500ms));
 
-  ASSERT_TRUE(host->send(control("Resume_Tavrolin")));
+  ASSERT_TRUE(host->send(control_message("Resume_Tavrolin")));
   std::optional<json> after = host->frameWhere([&](const json& f) { return f.contains(id); });
   ASSERT_TRUE(after);
   const auto samples = probeSamples(*after, id);
@@ -285,7 +189,7 @@ TEST_F(RealtimeRun, PauseStopsTheFramesAndResumeGoesOnWithoutATimeJump) {
   EXPECT_EQ(samples.front().first, lastBefore + kWindowPs);
   for (std::size_t i = 1; i < samples.size(); ++i) EXPECT_EQ(samples[i].first, samples[i - 1].first + kWindowPs);
 
-  ASSERT_TRUE(host->send(control("Stop_Tavrolin")));
+  ASSERT_TRUE(host->send(control_message("Stop_Tavrolin")));
   EXPECT_TRUE(host->drainUntilQuiet()) << "frames went on after the stop";
   EXPECT_TRUE(host->quietFor(500ms));
 }
@@ -310,10 +214,10 @@ TEST_F(RealtimeRun, AHigherSpeedAdvancesSimulatedTimeFaster) {
     }
     return last - first;
   };
-  ASSERT_TRUE(host->send(speed("10")));  // factor 1
+  ASSERT_TRUE(host->send(speed_message("10")));  // factor 1
   host->drainUntilQuiet(30ms, 200ms);   // frames of the old speed (it never falls quiet while running)
   const std::uint64_t slow = advance(25);
-  ASSERT_TRUE(host->send(speed(50)));   // factor 22.2, sent as a number
+  ASSERT_TRUE(host->send(speed_message(50)));   // factor 22.2, sent as a number
   host->drainUntilQuiet(30ms, 200ms);
   const std::uint64_t fast = advance(25);
   ASSERT_GT(slow, 0u);
@@ -322,15 +226,15 @@ TEST_F(RealtimeRun, AHigherSpeedAdvancesSimulatedTimeFaster) {
 
 TEST_F(RealtimeRun, ABatteryDrivesItsLoad) {
   const std::string circuit =
-      header() + item("Battery", "Battery-1", "Voltage=\"9\"") + item("Wire", "Wire-1") +
-      item("Resistor", "Resistor-1", "Resistance=\"1000\"") + item("Ground", "Ground-1") +
-      item("Ground", "Ground-2") + item("Ammeter", "Ammeter-1") +
-      wire("Connector-1", "Battery-1-lPin", "Wire-1-lPin") + wire("Connector-2", "Wire-1-rPin", "Resistor-1-lPin") +
-      wire("Connector-3", "Resistor-1-rPin", "Ground-1-Gnd") + wire("Connector-4", "Battery-1-rPin", "Ground-2-Gnd");
+      circuit_header() + circuit_item("Battery", "Battery-1", "Voltage=\"9\"") + circuit_item("Wire", "Wire-1") +
+      circuit_item("Resistor", "Resistor-1", "Resistance=\"1000\"") + circuit_item("Ground", "Ground-1") +
+      circuit_item("Ground", "Ground-2") + circuit_item("Ammeter", "Ammeter-1") +
+      circuit_wire("Connector-1", "Battery-1-lPin", "Wire-1-lPin") + circuit_wire("Connector-2", "Wire-1-rPin", "Resistor-1-lPin") +
+      circuit_wire("Connector-3", "Resistor-1-rPin", "Ground-1-Gnd") + circuit_wire("Connector-4", "Battery-1-rPin", "Ground-2-Gnd");
   ASSERT_TRUE(host->send(start_message(circuit)));
   // 9 V over 1 kOhm and the battery's 1 milli-ohm.
   EXPECT_TRUE(host->frameWhere([](const json& f) { return hasWireCurrent(f, 9.0 / 1000.001); }));
-  ASSERT_TRUE(host->send(update("Battery-1", "Voltage", "4.5")));
+  ASSERT_TRUE(host->send(update_message("Battery-1", "Voltage", "4.5")));
   EXPECT_EQ(host->reply(), json({{"updateCmpResult", true}}));
   EXPECT_TRUE(host->frameWhere([](const json& f) { return hasWireCurrent(f, 4.5 / 1000.001); }));
 }
@@ -356,9 +260,9 @@ TEST_F(RealtimeRun, ANewStartReplacesTheRunWithoutLeavingAnythingBehind) {
   EXPECT_LE(threadCount(), threadsWithOneRun + 1);
 
   // The engine still answers for the last circuit.
-  ASSERT_TRUE(host->send(update("Resistor-20", "Resistance", "2 kΩ")));
+  ASSERT_TRUE(host->send(update_message("Resistor-20", "Resistance", "2 kΩ")));
   EXPECT_EQ(host->reply(), json({{"updateCmpResult", true}}));
-  ASSERT_TRUE(host->send(update("Resistor-1", "Resistance", "2 kΩ")));
+  ASSERT_TRUE(host->send(update_message("Resistor-1", "Resistance", "2 kΩ")));
   EXPECT_EQ(host->reply(), json({{"updateCmpResult", false}}));
 }
 
@@ -366,7 +270,7 @@ TEST_F(RealtimeRun, ACircuitTextThatLoadsNothingStillStartsAndSendsNothing) {
   ASSERT_TRUE(host->send(start_message("")));
   EXPECT_TRUE(engine->waitForLog("StartSim_Ok\n", 10s));
   EXPECT_TRUE(host->quietFor(500ms));
-  ASSERT_TRUE(host->send(update("Resistor-1", "Resistance", "1")));
+  ASSERT_TRUE(host->send(update_message("Resistor-1", "Resistance", "1")));
   EXPECT_EQ(host->reply(), json({{"updateCmpResult", false}}));
 }
 
