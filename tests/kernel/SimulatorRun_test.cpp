@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/Eventually.h"
+
 #include "KernelDoubles.h"
 #include "common/StderrCapture.h"
 #include "kernel/eResistor.h"
@@ -16,19 +18,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// Waits (with a generous guard, never as a measurement) until `done` holds.
-template <class Predicate>
-bool eventually(Predicate done, std::chrono::seconds guard = 20s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + guard;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // Records how the node builder drives a seed pin.
 class RecordingPin : public TestPin

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/Eventually.h"
+
 #include "components/outputs/Led.h"
 #include "components/passive/Capacitor.h"
 #include "components/passive/Inductor.h"
@@ -18,19 +20,6 @@ namespace {
 
 using namespace part_test;
 using namespace std::chrono_literals;
-
-// Waits (with a generous guard, never as a measurement) until `done` holds.
-template <class Predicate>
-bool eventually(Predicate done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 TEST(ReactiveLedRun, HostUpdatesDuringAThreadedRunAreAllApplied)
 {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/Eventually.h"
+
 #include "CircuitTestSupport.h"
 #include "framework/ComponentSetLoader.h"
 #include "framework/ItemRegistry.h"
@@ -38,19 +40,6 @@ double middle(const Loaded& loaded)
 {
     eNode* node = loaded->getPin("Resistor-2-lPin")->getNode();
     return node ? node->getVolt() : -1;
-}
-
-// Waits (with a generous guard, never as a measurement) until `done` holds.
-template <class Predicate>
-bool eventually(Predicate done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
 }
 
 TEST(CircuitRunTest, DividerSolvesToTheAnalyticVoltage)
