@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "kernel/SampleRing.h"
 
@@ -23,6 +24,13 @@ public:
     // A copy of the meter's map from sample name to record, taken under the
     // meter's own lock; the records themselves are not copied.
     virtual MeterDataMap getData() = 0;
+    // Appends the meter's records to `records`, as getData() lists them,
+    // without copying the map (a snapshot is published at every output).
+    virtual void appendRecords(std::vector<MeterData*>& records)
+    {
+        for (const auto& entry : getData())
+            records.push_back(entry.second);
+    }
 
 protected:
     // Leaves the meter list of the current Simulator.

@@ -1,6 +1,6 @@
 #include "properties/propertyAdapters.h"
 
-#include "common/StderrCapture.h"
+#include "common/StreamCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -201,9 +201,17 @@ public:
         m_name = value;
         return true;
     }
+    bool locked() const { return m_locked; }
+    bool setLocked(bool value)
+    {
+        if (!value) return false;
+        m_locked = value;
+        return true;
+    }
     double m_level = 1;
     int m_count = 1;
     std::string m_name = "a";
+    bool m_locked = false;
 };
 
 TEST(Adapters, SetterMayRefuseAValue)
@@ -212,18 +220,23 @@ TEST(Adapters, SetterMayRefuseAValue)
     doubleProp<Picky> level("Level", "Level", "", &picky, &Picky::level, &Picky::setLevel, 0, "double");
     intProp<Picky> count("Count", "Count", "", &picky, &Picky::count, &Picky::setCount, 0, "int");
     stringProp<Picky> name("Name", "Name", "", &picky, &Picky::name, &Picky::setName, 0, "string");
+    boolProp<Picky> locked("Locked", "Locked", "", &picky, &Picky::locked, &Picky::setLocked, 0, "bool");
     EXPECT_FALSE(level.setValStr("-1"));
     EXPECT_FALSE(count.setValStr("-3"));
     EXPECT_FALSE(name.setValStr(""));
+    EXPECT_FALSE(locked.setValStr("false"));
     EXPECT_DOUBLE_EQ(picky.m_level, 1);
     EXPECT_EQ(picky.m_count, 1);
     EXPECT_EQ(picky.m_name, "a");
+    EXPECT_FALSE(picky.m_locked);
     EXPECT_TRUE(level.setValStr("2"));
     EXPECT_TRUE(count.setValStr("3"));
     EXPECT_TRUE(name.setValStr("b"));
+    EXPECT_TRUE(locked.setValStr("true"));
     EXPECT_DOUBLE_EQ(picky.m_level, 2);
     EXPECT_EQ(picky.m_count, 3);
     EXPECT_EQ(picky.m_name, "b");
+    EXPECT_TRUE(picky.m_locked);
 }
 
 TEST(Adapters, ConstructionCallsNeitherGetterNorSetter)

@@ -1,6 +1,6 @@
 #include "properties/unitMultipliers.h"
 
-#include "common/StderrCapture.h"
+#include "common/StreamCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -40,33 +40,16 @@ void Ammeter::sample(std::uint64_t time)
         return;
 
     // The lists change only while no step runs.
+    std::lock_guard<std::mutex> lock(m_meterMutex);
     for (eElement* element : m_sim->getElementList()) {
         const std::string& id = element->getId();
         if (!is_measured(id))
             continue;
-        MeterData* ring;
-        {
-            std::lock_guard<std::mutex> lock(m_meterMutex);
-            std::unique_ptr<MeterData>& slot = m_rings[id];
-            if (!slot) {
-                try {
-                    slot.reset(newRing(id));
-                } catch (...) {
-                    m_rings.erase(id);
-                    throw;
-                }
-            }
-            ring = slot.get();
-        }
-        ring->ring.push(MeterSample{time, element->getCurrent()});
+        auto ring = m_rings.find(id);
+        if (ring == m_rings.end())
+            ring = m_rings.emplace(id, std::unique_ptr<MeterData>(newRing(id))).first;
+        ring->second->ring.push(MeterSample{time, element->getCurrent()});
     }
     sampled();
 }
 
-MeterDataMap Ammeter::copyData()
-{
-    MeterDataMap copy;
-    for (const auto& [name, ring] : m_rings)
-        copy.emplace(name, ring.get());
-    return copy;
-}

@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "components/outputs/Meter.h"
 
@@ -24,10 +23,4 @@ public:
     // Throws std::invalid_argument when a new ring would have a capacity
     // below 1; the step reports it and ends the run.
     void sample(std::uint64_t time) override;
-
-protected:
-    MeterDataMap copyData() override;
-
-private:
-    std::unordered_map<std::string, std::unique_ptr<MeterData>> m_rings;
 };

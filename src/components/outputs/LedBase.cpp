@@ -58,7 +58,7 @@ void LedBase::setGrounded(bool grounded)
         return;
     m_grounded.store(grounded);
     Simulator* sim = Simulator::self();
-    if (sim && sim->simState() > 1)
+    if (sim && sim->simState() >= Simulator::kStarting)
         sim->stopSim();
     ePin* cathode = getEpin(1);
     if (!cathode)

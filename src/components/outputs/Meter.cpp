@@ -23,7 +23,17 @@ Meter::~Meter() = default;
 MeterDataMap Meter::getData()
 {
     std::lock_guard<std::mutex> lock(m_meterMutex);
-    return copyData();
+    MeterDataMap copy;
+    for (const auto& [name, ring] : m_rings)
+        copy.emplace(name, ring.get());
+    return copy;
+}
+
+void Meter::appendRecords(std::vector<MeterData*>& records)
+{
+    std::lock_guard<std::mutex> lock(m_meterMutex);
+    for (const auto& entry : m_rings)
+        records.push_back(entry.second.get());
 }
 
 MeterData* Meter::newRing(const std::string& name) const

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "framework/Component.h"
 #include "kernel/SimMeter.h"
@@ -17,7 +19,7 @@ class Simulator;
 // host.
 //
 // Threads: sample() runs on the step, with the Simulator's output lock held;
-// getData() on the step too, when a snapshot is published; property setters
+// appendRecords() on the step too, when a snapshot is published; property setters
 // on the host thread, also during a run. The meter's own lock guards the
 // name-to-ring map (lock order: meter, then ring). Rings are created as
 // names appear and live as long as the meter.
@@ -29,6 +31,8 @@ public:
 
     // A copy of the map from ring name to ring, taken under the meter's lock.
     MeterDataMap getData() override;
+    // The rings appended to `records`, under the meter's lock.
+    void appendRecords(std::vector<MeterData*>& records) override;
 
     int getSpeed() const { return m_divisor.load(); }
     void setSpeed(int divisor) { m_divisor = divisor; }
@@ -40,9 +44,6 @@ public:
     const std::string& getMeterId() const { return m_meterId; }
 
 protected:
-    // The concrete meter's map; called with the meter's lock held.
-    virtual MeterDataMap copyData() = 0;
-
     // The sampling cadence: counts the call and says whether this one takes
     // samples (every `Speed`-th call first, then every Speed - 1). Whoever
     // takes them calls sampled() afterwards.
@@ -53,7 +54,9 @@ protected:
     // capacity below 1.
     MeterData* newRing(const std::string& name) const;
 
-    std::mutex m_meterMutex;  // guards the concrete meter's map
+    std::mutex m_meterMutex;  // guards m_rings
+    // Ring name to ring; rings are never taken away.
+    std::unordered_map<std::string, std::unique_ptr<MeterData>> m_rings;
     // The Simulator of the circuit the meter was built in.
     Simulator* const m_sim;
 

@@ -66,11 +66,3 @@ void Probe::sample(std::uint64_t time)
     }
     sampled();
 }
-
-MeterDataMap Probe::copyData()
-{
-    MeterDataMap copy;
-    for (const auto& [name, ring] : m_rings)
-        copy.emplace(name, ring.get());
-    return copy;
-}

@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "components/outputs/Meter.h"
 
@@ -29,10 +28,6 @@ public:
 
     void sample(std::uint64_t time) override;
 
-protected:
-    MeterDataMap copyData() override;
-
 private:
-    std::unordered_map<std::string, std::unique_ptr<MeterData>> m_rings;
     std::string m_voltMes;  // guarded by the meter's lock
 };

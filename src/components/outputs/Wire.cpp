@@ -40,8 +40,7 @@ Wire::~Wire() = default;
 
 double Wire::getCurrent()
 {
-    updateCurrent();
-    return current;
+    return computeCurrent();
 }
 
 void Wire::updateStep()

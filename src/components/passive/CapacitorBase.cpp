@@ -18,17 +18,11 @@ CapacitorBase::CapacitorBase(std::string type, std::string id) : Reactive(std::m
     addPropGroup(group, true);
 }
 
-void CapacitorBase::applyValue(double capacitance)
-{
-    m_capacitance.store(capacitance);
-    eElement::changed = true;
-}
-
 // A capacitance of 0 gives an infinite resistance (an open companion); a
 // negative one ends at the resistance floor of setRes.
 double CapacitorBase::getStepRes()
 {
-    return stepSec / m_capacitance.load();
+    return stepSec / getAppliedValue();
 }
 
 double CapacitorBase::getStepCurrent()

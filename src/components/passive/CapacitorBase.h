@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <string>
 
 #include "components/passive/Reactive.h"
@@ -19,13 +18,6 @@ public:
     double getStepRes() override;
     double getStepCurrent() override;
 
-    double getCapacitance() const { return m_capacitance.load(); }
-
-protected:
-    void applyValue(double capacitance) override;
-
-private:
-    // The value the companion model uses: written by the host (or a linking
-    // component) before `changed` is raised, read by the step after.
-    std::atomic<double> m_capacitance{1e-5};
+    // The applied capacitance (F).
+    double getCapacitance() const { return getAppliedValue(); }
 };

@@ -20,8 +20,6 @@ std::unique_ptr<ItemDescriptor> FixedVolt::libraryItem()
 
 FixedVolt::FixedVolt(std::string type, std::string id) : Component(std::move(type), id), eElement(id)
 {
-    eElement::changed = false;
-
     m_pin.resize(1);
     m_outPin = new IoPin(id + "-outnod", 0, this, IoPin::source);
     m_pin[0] = m_outPin;

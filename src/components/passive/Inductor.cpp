@@ -21,17 +21,11 @@ Inductor::Inductor(std::string type, std::string id) : Reactive(std::move(type),
     addPropGroup(group, true);
 }
 
-void Inductor::applyValue(double inductance)
-{
-    m_inductance.store(inductance);
-    eElement::changed = true;
-}
-
 // An inductance of 0 (or below) ends at the resistance floor of setRes: a
 // short.
 double Inductor::getStepRes()
 {
-    return m_inductance.load() / stepSec;
+    return getAppliedValue() / stepSec;
 }
 
 double Inductor::getStepCurrent()

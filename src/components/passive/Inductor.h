@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <string>
 
@@ -27,14 +26,9 @@ public:
     // constant voltage the current keeps growing.
     void runEvent() override;
 
-    double getInductance() const { return m_inductance.load(); }
+    // The applied inductance (H).
+    double getInductance() const { return getAppliedValue(); }
 
     static Component* construct(std::string type, std::string id);
     static std::unique_ptr<ItemDescriptor> libraryItem();
-
-protected:
-    void applyValue(double inductance) override;
-
-private:
-    std::atomic<double> m_inductance{1.0};
 };

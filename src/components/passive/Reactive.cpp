@@ -22,9 +22,14 @@ Reactive::~Reactive() = default;
 
 void Reactive::setValue(double value)
 {
-    reactValue = value;
     m_value.store(value);
     applyValue(value);
+}
+
+void Reactive::applyValue(double value)
+{
+    m_applied.store(value);
+    eElement::changed = true;
 }
 
 void Reactive::setResistance(double resistance)

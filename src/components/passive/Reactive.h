@@ -17,7 +17,8 @@ class eNode;
 //     left pin --[companion G || I]-- mid node --[series R]-- right pin
 //
 // The subclasses supply the companion model (getStepRes, getStepCurrent)
-// and take the property value over through applyValue.
+// from the applied value: the property value, or a value a linking
+// component pushed.
 //
 // Threads: setValue, setResistance and setLinkedValue from the host thread
 // (loading or a host update); a linking component may also push a value from
@@ -30,7 +31,7 @@ public:
     Reactive(std::string type, std::string id);
     ~Reactive() override;
 
-    // Stores the property value and hands it to applyValue.
+    // Stores the property value and applies it.
     void setValue(double value);
     double getValue() const { return m_value.load(); }
     // Resistance of the series resistor (ohms), re-stamped at once.
@@ -54,13 +55,18 @@ public:
     eResistor* getSeriesResistor() const { return m_resistor.get(); }
 
 protected:
-    // Takes a (possibly scaled) value over into the companion model.
-    virtual void applyValue(double) {}
+    // The value the companion model uses: written by the host (or a linking
+    // component) before `changed` is raised, read by the step after.
+    double getAppliedValue() const { return m_applied.load(); }
 
 private:
+    // Stores a (possibly scaled) value for the companion model and asks the
+    // next window to re-stamp.
+    void applyValue(double value);
+
     // Not owned: the node joins the Simulator's node list, which deletes it.
     eNode* m_midNode = nullptr;
     std::unique_ptr<eResistor> m_resistor;
-    // The property value; the element's reactValue mirrors it.
-    std::atomic<double> m_value{0};
+    std::atomic<double> m_value{0};    // the property value
+    std::atomic<double> m_applied{0};  // the value the companion uses
 };

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/Eventually.h"
 #include "components/outputs/Ammeter.h"
 #include "components/outputs/Probe.h"
 #include "components/passive/Battery.h"
@@ -98,10 +99,7 @@ TEST(RunUpdates, HostUpdatesDuringARunWithAPumpReadingTheRings)
 
     // The run went on throughout: wait until it has gone a good way further.
     const std::uint64_t reached = sim->getSimTime();
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (sim->getSimTime() < reached + 10 * sim->getReactiveStep() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(5ms);
-    EXPECT_GE(sim->getSimTime(), reached + 10 * sim->getReactiveStep());
+    EXPECT_TRUE(eventually([&] { return sim->getSimTime() >= reached + 10 * sim->getReactiveStep(); }));
     EXPECT_EQ(sim->getErrorCode(), Simulator::kErrorNone);
 
     sim->stopSim();

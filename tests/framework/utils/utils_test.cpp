@@ -1,6 +1,6 @@
 #include "framework/utils/utils.h"
 
-#include "common/StderrCapture.h"
+#include "common/StreamCapture.h"
 
 #include <gtest/gtest.h>
 
