@@ -113,9 +113,10 @@ private:
 class Capacitor : public eReactive
 {
 public:
-    Capacitor(const std::string& id, double farads) : eReactive(id) { reactValue = farads; }
-    double getStepRes() override { return stepSec / reactValue; }
+    Capacitor(const std::string& id, double farads) : eReactive(id), farads(farads) {}
+    double getStepRes() override { return stepSec / farads; }
     double getStepCurrent() override { return lastVolt * admit; }
+    double farads;
 };
 
 // A ladder of n nodes: 1 kOhm in series between nodes, a shunt to ground at

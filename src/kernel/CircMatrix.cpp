@@ -79,7 +79,6 @@ void CircMatrix::solveMatrix()
     const std::size_t count = m_circuits.size();
     m_admitChangedBits.resize(count, 1);
     m_currChangedBits.resize(count, 1);
-    m_b.assign(largest, 0.0);
     m_y.assign(largest, 0.0);
     m_x.assign(largest, 0.0);
 
@@ -232,9 +231,7 @@ bool CircMatrix::solveLU(int k, int index)
     const std::vector<double>& a = circuit.work;
 
     for (std::size_t r = 0; r < n; ++r)
-        m_b[r] = circuit.rhs[r];
-    for (std::size_t r = 0; r < n; ++r)
-        m_y[r] = m_b[static_cast<std::size_t>(circuit.perm[r])];
+        m_y[r] = circuit.rhs[static_cast<std::size_t>(circuit.perm[r])];
     for (std::size_t r = 1; r < n; ++r) {
         double sum = 0;
         for (std::size_t c = 0; c < r; ++c)

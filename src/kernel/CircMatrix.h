@@ -83,7 +83,7 @@ private:
     std::vector<unsigned char> m_inGroup;
     int m_singleCount = 0;
     // Solve scratch, sized to the largest circuit.
-    std::vector<double> m_b, m_y, m_x;
+    std::vector<double> m_y, m_x;
     std::uint64_t m_factorCount = 0;
     std::uint64_t m_solveCount = 0;
 };

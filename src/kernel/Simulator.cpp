@@ -167,12 +167,11 @@ void Simulator::createNodes()
         ids = m_graph->pinIds();
     std::sort(ids.begin(), ids.end());
 
-    std::vector<std::string> visited;
-    std::unordered_set<std::string> isVisited;
+    std::unordered_set<std::string> visited;  // ids of the pins bound to a node
     int count = 0;
     for (const std::string& id : ids) {
         ePin* pin = m_graph->findPin(id);
-        if (!pin || isVisited.count(id))
+        if (!pin || visited.count(id))
             continue;
         // Junction pins ("Node...") and bus pins only pass a node on.
         if (!pin->getFarPin() || pin->isBusPin() || starts_with(id, "Node"))
@@ -186,13 +185,10 @@ void Simulator::createNodes()
         pin->registerEnode(node, -1);
         pin->assignEnode(node, -1);
 
-        const std::vector<ePin*> pins = node->getPins();
-        for (ePin* bound : pins) {
+        for (ePin* bound : node->getPins()) {
             const std::string& boundId = bound->getId();
-            if (!starts_with(boundId, "Node") && !isVisited.count(boundId)) {
-                isVisited.insert(boundId);
-                visited.push_back(boundId);
-            }
+            if (!starts_with(boundId, "Node"))
+                visited.insert(boundId);
         }
     }
     std::cout << "Created      " << count << "\teNodes   " << visited.size() << "  Pins" << std::endl;

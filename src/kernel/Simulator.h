@@ -216,6 +216,10 @@ private:
     std::vector<std::unique_ptr<ElementStatus>> m_statusList;
     // Immutable copy of the record list shared by published snapshots.
     std::shared_ptr<const std::vector<ElementStatus*>> m_statusView;
+    // Step thread only: the meters' records gathered at each output, and the
+    // published list they were last equal to.
+    std::vector<MeterData*> m_meterRecords;
+    std::shared_ptr<const std::vector<MeterData*>> m_publishedMeters;
     CircuitGraph* m_graph = nullptr;
 
     // --- Run state, guarded by m_stateMutex for every change.

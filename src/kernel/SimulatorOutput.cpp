@@ -55,19 +55,21 @@ void Simulator::sampleOutputElements(std::uint64_t time)
 
 void Simulator::publishSnapshot()
 {
-    auto meters = std::make_shared<std::vector<MeterData*>>();
-    for (std::size_t i = 0; i < m_meterList.size(); ++i) {
-        const MeterDataMap data = m_meterList[i]->getData();
-        for (const auto& entry : data)
-            meters->push_back(entry.second);
-    }
+    // The meters' records rarely change during a run: the list is gathered
+    // into a reused buffer and a new published list is made only when it
+    // differs from the last one, so an output normally allocates nothing.
+    m_meterRecords.clear();
+    for (SimMeter* meter : m_meterList)
+        meter->appendRecords(m_meterRecords);
+    if (!m_publishedMeters || *m_publishedMeters != m_meterRecords)
+        m_publishedMeters = std::make_shared<const std::vector<MeterData*>>(m_meterRecords);
     std::shared_ptr<const std::vector<ElementStatus*>> statuses = m_statusView;
     if (!statuses)
         statuses = std::make_shared<const std::vector<ElementStatus*>>();
 
     std::lock_guard<std::mutex> lock(m_snapshotMutex);
     const int next = 1 - m_activeSnapshot;
-    m_snapshots[next] = SimSnapshot{std::move(meters), std::move(statuses)};
+    m_snapshots[next] = SimSnapshot{m_publishedMeters, std::move(statuses)};
     m_keptSnapshots.push_back(m_snapshots[m_activeSnapshot]);
     m_activeSnapshot = next;
     if (m_keptSnapshots.size() > 5)

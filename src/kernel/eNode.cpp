@@ -63,20 +63,21 @@ void eNode::detachPins()
     }
 }
 
-int eNode::findAdmit(ePin* pin) const
+int eNode::findEntry(const std::vector<StampEntry>& entries, const ePin* pin)
 {
-    for (int i = static_cast<int>(m_admittances.size()) - 1; i >= 0; --i)
-        if (m_admittances[static_cast<std::size_t>(i)].pin == pin)
+    for (int i = static_cast<int>(entries.size()) - 1; i >= 0; --i)
+        if (entries[static_cast<std::size_t>(i)].pin == pin)
             return i;
     return -1;
 }
 
-int eNode::findCurrent(ePin* pin) const
+void eNode::setEntryValue(std::vector<StampEntry>& entries, ePin* pin, int& slot, double value)
 {
-    for (int i = static_cast<int>(m_currents.size()) - 1; i >= 0; --i)
-        if (m_currents[static_cast<std::size_t>(i)].pin == pin)
-            return i;
-    return -1;
+    if (slot < 0 || slot >= static_cast<int>(entries.size())
+        || entries[static_cast<std::size_t>(slot)].pin != pin)
+        slot = findEntry(entries, pin);
+    if (slot >= 0)
+        entries[static_cast<std::size_t>(slot)].value = value;
 }
 
 int eNode::findNeighbour(int number) const
@@ -102,7 +103,7 @@ void eNode::addConnection(ePin* pin, int number)
 {
     if (number == m_number)
         return;
-    if (findAdmit(pin) >= 0)
+    if (findEntry(m_admittances, pin) >= 0)
         return;
     const int neighbour = addNeighbour(pin, number);
     m_admittances.push_back({pin, number, 0.0, neighbour});
@@ -121,14 +122,7 @@ void eNode::queue()
 
 void eNode::stampAdmit(ePin* pin, double value)
 {
-    int slot = pin->m_admitSlot;
-    if (slot < 0 || slot >= static_cast<int>(m_admittances.size())
-        || m_admittances[static_cast<std::size_t>(slot)].pin != pin) {
-        slot = findAdmit(pin);
-        pin->m_admitSlot = slot;
-    }
-    if (slot >= 0)
-        m_admittances[static_cast<std::size_t>(slot)].value = value;
+    setEntryValue(m_admittances, pin, pin->m_admitSlot, value);
     m_admitChanged = true;
     queue();
 }
@@ -143,32 +137,22 @@ void eNode::addCoupling(ePin* pin, int number, double value)
 
 void eNode::setCoupling(ePin* pin, double value)
 {
-    for (auto it = m_couplings.rbegin(); it != m_couplings.rend(); ++it) {
-        if (it->pin == pin) {
-            it->value = value;
-            break;
-        }
-    }
+    const int entry = findEntry(m_couplings, pin);
+    if (entry >= 0)
+        m_couplings[static_cast<std::size_t>(entry)].value = value;
     m_admitChanged = true;
     queue();
 }
 
 void eNode::addCurrentEntry(ePin* pin)
 {
-    if (findCurrent(pin) < 0)
+    if (findEntry(m_currents, pin) < 0)
         m_currents.push_back({pin, 0, 0.0, -1});
 }
 
 void eNode::stampCurrent(ePin* pin, double value)
 {
-    int slot = pin->m_currentSlot;
-    if (slot < 0 || slot >= static_cast<int>(m_currents.size())
-        || m_currents[static_cast<std::size_t>(slot)].pin != pin) {
-        slot = findCurrent(pin);
-        pin->m_currentSlot = slot;
-    }
-    if (slot >= 0)
-        m_currents[static_cast<std::size_t>(slot)].value = value;
+    setEntryValue(m_currents, pin, pin->m_currentSlot, value);
     m_currChanged = true;
     queue();
 }
@@ -240,22 +224,19 @@ void eNode::setVolt(double v)
     Simulator* sim = Simulator::self();
     if (!sim)
         return;
-    for (auto it = m_changeCallbacks.rbegin(); it != m_changeCallbacks.rend(); ++it) {
-        eElement* e = *it;
-        if (!e->m_pending) {
-            e->m_pending = true;
-            e->m_nextPending = sim->m_callbackQueue;
-            sim->m_callbackQueue = e;
+    // An element already pending in either queue is not queued again.
+    auto enqueue = [](const std::vector<eElement*>& watchers, eElement*& head) {
+        for (auto it = watchers.rbegin(); it != watchers.rend(); ++it) {
+            eElement* e = *it;
+            if (!e->m_pending) {
+                e->m_pending = true;
+                e->m_nextPending = head;
+                head = e;
+            }
         }
-    }
-    for (auto it = m_nonLinear.rbegin(); it != m_nonLinear.rend(); ++it) {
-        eElement* e = *it;
-        if (!e->m_pending) {
-            e->m_pending = true;
-            e->m_nextPending = sim->m_nonLinearQueue;
-            sim->m_nonLinearQueue = e;
-        }
-    }
+    };
+    enqueue(m_changeCallbacks, sim->m_callbackQueue);
+    enqueue(m_nonLinear, sim->m_nonLinearQueue);
 }
 
 void eNode::addChangeCallback(eElement* element)
@@ -278,6 +259,5 @@ void eNode::addNonLinear(eElement* element)
 
 void eNode::notifyPins()
 {
-    if (m_voltUpdated)
-        m_voltUpdated = false;
+    m_voltUpdated = false;
 }

@@ -90,8 +90,11 @@ private:
     };
 
     void queue();
-    int findAdmit(ePin* pin) const;
-    int findCurrent(ePin* pin) const;
+    // The newest entry of the pin in `entries`, or -1.
+    static int findEntry(const std::vector<StampEntry>& entries, const ePin* pin);
+    // Sets the value of the pin's newest entry, if it has one; `slot` is
+    // where the pin's entry was last found, checked before use.
+    static void setEntryValue(std::vector<StampEntry>& entries, ePin* pin, int& slot, double value);
     int findNeighbour(int number) const;
     int addNeighbour(ePin* pin, int number);
 

@@ -39,7 +39,6 @@ public:
 protected:
     void readStep();
 
-    double reactValue = 0;   // capacitance or inductance, owned by the component
     double initCurrent = 0;  // companion current at run start (A)
     double curSource = 0;    // companion current stamped last (A), into pin 0's node
     double initVolt = 0;     // voltage across at run start (V)

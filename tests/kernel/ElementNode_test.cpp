@@ -243,6 +243,42 @@ TEST_F(ElementNodeTest, StampsWithoutAnEntryOnlyMarkAndQueueTheNode)
     EXPECT_EQ(a->getTotalCurrent(), 0);
 }
 
+// A pin remembers where its entries sit in its node's lists; a position
+// remembered from another node that points at some other pin's entry there
+// must not be written through.
+TEST_F(ElementNodeTest, StampsReachThePinsOwnEntryWhateverItRemembered)
+{
+    TestPin* r1 = circuit.terminal("R1-0", "a");
+    TestPin* r2 = circuit.terminal("R2-0", "b");
+    TestPin* i1 = circuit.terminal("I1-0", "a");
+    TestPin* i2 = circuit.terminal("I2-0", "b");
+    eResistor first("R1");
+    first.setEpin(0, r1);
+    first.setEpin(1, groundPin("g1"));
+    first.setAdmit(1.0);
+    eResistor second("R2");
+    second.setEpin(0, r2);
+    second.setEpin(1, groundPin("g2"));
+    second.setAdmit(1.0);
+    CurrentSource source1("I1", i1, 1.0);
+    CurrentSource source2("I2", i2, 1.0);
+    start();
+    sim->runCircuit();
+    eNode* a = r1->getNode();
+    ASSERT_NE(a, r2->getNode());
+
+    // R2's and I2's pins last stamped entry 0 of node b; on node a, entry 0
+    // belongs to R1 and to I1.
+    a->addConnection(r2, 0);
+    a->addCurrentEntry(i2);
+    a->stampAdmit(r2, 4.0);
+    a->stampCurrent(i2, 2.0);
+    sim->runCircuit();
+    EXPECT_DOUBLE_EQ(a->getTotalAdmit(), 5.0);
+    EXPECT_DOUBLE_EQ(a->getTotalCurrent(), 3.0);
+    EXPECT_DOUBLE_EQ(a->getVolt(), 0.6);
+}
+
 TEST_F(ElementNodeTest, PauseAndResumeEventKeepTheRemainingDelay)
 {
     std::vector<std::string> log;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "KernelDoubles.h"
+#include "SemiDoubles.h"
 #include "kernel/eResistor.h"
 
 namespace {
@@ -166,12 +167,8 @@ TEST_F(KernelTest, UnchangedVoltageStampsNoNewCompanionCurrent)
 // 3.1606 V at 1 ms).
 TEST_F(KernelTest, BackwardEulerRcChargesTo317VoltsAfter100Steps)
 {
-    TestPin* a = circuit.terminal("R1-0", "a");
-    eResistor r("R1");
-    r.setEpin(0, a);
-    r.setEpin(1, groundPin("gr"));
-    r.setRes(1000);
-    CurrentSource source("I1", circuit.terminal("I1-0", "a"), 5e-3);
+    TestPin* a = circuit.terminal("V1-0", "a");
+    TheveninSource source("V1", a, &ground, 5.0, 1000);
     TestCapacitor c("C1", 1e-6);
     c.setEpin(0, circuit.terminal("C1-0", "a"));
     c.setEpin(1, groundPin("gc"));
@@ -199,12 +196,8 @@ TEST_F(KernelTest, BackwardEulerRcChargesTo317VoltsAfter100Steps)
 // its end, so after m batches m + 1 solves have run.
 TEST_F(KernelTest, BackwardEulerRlCurrentRisesGeometrically)
 {
-    TestPin* a = circuit.terminal("R1-0", "a");
-    eResistor r("R1");
-    r.setEpin(0, a);
-    r.setEpin(1, groundPin("gr"));
-    r.setRes(1000);
-    CurrentSource source("I1", circuit.terminal("I1-0", "a"), 5e-3);
+    TestPin* a = circuit.terminal("V1-0", "a");
+    TheveninSource source("V1", a, &ground, 5.0, 1000);
     TestInductor l("L1", 10e-3);
     l.setEpin(0, circuit.terminal("L1-0", "a"));
     l.setEpin(1, groundPin("gl"));

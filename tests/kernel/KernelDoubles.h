@@ -177,8 +177,8 @@ public:
 class TestCapacitor : public eReactive
 {
 public:
-    TestCapacitor(const std::string& id, double farads) : eReactive(id) { reactValue = farads; }
-    double getStepRes() override { return stepSec / reactValue; }
+    TestCapacitor(const std::string& id, double farads) : eReactive(id), farads(farads) {}
+    double getStepRes() override { return stepSec / farads; }
     double getStepCurrent() override
     {
         ++stepCurrentCalls;
@@ -186,6 +186,7 @@ public:
     }
     double companionCurrent() const { return curSource; }
     double stepSeconds() const { return stepSec; }
+    double farads;
     int stepCurrentCalls = 0;
 };
 
@@ -193,14 +194,15 @@ public:
 class TestInductor : public eReactive
 {
 public:
-    TestInductor(const std::string& id, double henries) : eReactive(id) { reactValue = henries; }
-    double getStepRes() override { return reactValue / stepSec; }
+    TestInductor(const std::string& id, double henries) : eReactive(id), henries(henries) {}
+    double getStepRes() override { return henries / stepSec; }
     double getStepCurrent() override
     {
         ++stepCurrentCalls;
         return curSource - lastVolt * admit;
     }
     double companionCurrent() const { return curSource; }
+    double henries;
     int stepCurrentCalls = 0;
 };
 

@@ -12,7 +12,7 @@
 #include "common/Eventually.h"
 
 #include "KernelDoubles.h"
-#include "common/StderrCapture.h"
+#include "common/StreamCapture.h"
 #include "kernel/eResistor.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "KernelDoubles.h"
+#include "common/Eventually.h"
 
 namespace {
 
@@ -196,6 +197,28 @@ TEST_F(SnapshotTest, ATakenPairStaysTheSameAfterLaterPublications)
     sim->removeMeter(&later);
 }
 
+// Outputs whose meters' records did not change publish the same list, so an
+// output normally allocates nothing; a change gives a new list.
+TEST_F(SnapshotTest, UnchangedMeterRecordsShareOnePublishedList)
+{
+    TestMeter meter("Probe-1");
+    sim->addMeter(&meter);
+    sim->publishSnapshot();
+    const SimSnapshot first = sim->getSnapshot();
+    sim->publishSnapshot();
+    EXPECT_EQ(sim->getSnapshot().meters, first.meters);
+
+    TestMeter later("Probe-2");
+    sim->addMeter(&later);
+    sim->publishSnapshot();
+    const SimSnapshot second = sim->getSnapshot();
+    EXPECT_NE(second.meters, first.meters);
+    EXPECT_EQ(*second.meters, (std::vector<MeterData*>{&meter.data, &later.data}));
+    EXPECT_EQ(*first.meters, std::vector<MeterData*>{&meter.data});
+    sim->removeMeter(&meter);
+    sim->removeMeter(&later);
+}
+
 // The host's result pump reads the rings on its own thread while the run
 // goes on: it takes the output mutex, the latest snapshot, and each ring's
 // new samples. Times within a ring never go back.
@@ -241,9 +264,7 @@ TEST_F(SnapshotTest, RingsCanBeReadFromAnotherThreadDuringARun)
     });
 
     sim->startSim(false);
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while ((statusSeen < 50 || meterSeen < 50) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(5ms);
+    eventually([&] { return statusSeen >= 50 && meterSeen >= 50; });
     sim->stopSim();
     done = true;
     pump.join();
