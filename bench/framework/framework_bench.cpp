@@ -1,46 +1,46 @@
 // Loading circuit texts of junctions and wires, and building the nodes of
 // the loaded circuit at a run start. Run by hand from <build>/bin.
 
-#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "common/StreamCapture.h"
 #include "framework/Circuit.h"
 #include "kernel/Simulator.h"
 
 namespace {
 
 // A chain of junctions: each joined to the next by one wire and to a
-// branch junction by another, so half of them dissolve after the load.
+// branch junction of its own by another. After the load the branches
+// dissolve (one wire each), and so do the two chain ends (two wires each);
+// the inner chain junctions stay, joined into one electrical node.
 std::string junction_chain(int count)
 {
     std::ostringstream text;
     text << "<circuit version=\"111\" rev=\"1909\" NLsteps=\"100000\" reaStep=\"1000000\" >\n";
+    // The chain first: junctions are tidied in line order, so each chain
+    // junction still has its three wires when its turn comes.
     for (int i = 0; i < count; ++i)
         text << "<item itemtype=\"Node\" CircId=\"J-" << i << "\" Num=\"3\" />\n";
+    for (int i = 0; i < count; ++i)
+        text << "<item itemtype=\"Node\" CircId=\"B-" << i << "\" Num=\"3\" />\n";
     for (int i = 0; i + 1 < count; ++i)
         text << "<item itemtype=\"Connector\" uid=\"W-" << i << "\" startpinid=\"J-" << i
              << "-1\" endpinid=\"J-" << i + 1 << "-0\" />\n";
+    for (int i = 0; i < count; ++i)
+        text << "<item itemtype=\"Connector\" uid=\"V-" << i << "\" startpinid=\"J-" << i
+             << "-2\" endpinid=\"B-" << i << "-0\" />\n";
     return text.str();
 }
 
-class QuietStreams
+// The engine's progress and error lines stay out of the benchmark output.
+struct QuietStreams
 {
-public:
-    QuietStreams() : m_out(std::cout.rdbuf(m_sink.rdbuf())), m_err(std::cerr.rdbuf(m_sink.rdbuf())) {}
-    ~QuietStreams()
-    {
-        std::cout.rdbuf(m_out);
-        std::cerr.rdbuf(m_err);
-    }
-
-private:
-    std::ostringstream m_sink;
-    std::streambuf* m_out;
-    std::streambuf* m_err;
+    StdoutCapture out;
+    StderrCapture err;
 };
 
 void BM_LoadJunctionChain(benchmark::State& state)

@@ -11,10 +11,13 @@ namespace {
 
 const char* const kItemState = "__COMP_STATE_NEW__";
 
-template <class T>
-bool has(const std::vector<T*>& items, const T* item)
+// Calls report(item) for every item of `items` that `others` does not hold.
+template <class T, class Report>
+void for_each_missing(const std::vector<T*>& items, const std::vector<T*>& others, Report report)
 {
-    return std::find(items.begin(), items.end(), item) != items.end();
+    for (T* item : items)
+        if (std::find(others.begin(), others.end(), item) == others.end())
+            report(item);
 }
 
 }  // namespace
@@ -55,23 +58,11 @@ void Circuit::reportStateChanges()
     };
     auto appeared = [this](const CompBase* item) { addStateChange(item->getId(), kItemState, std::string()); };
 
-    for (Connector* connector : m_connectorSnapshot)
-        if (!has(m_connectors, static_cast<const Connector*>(connector)))
-            gone(connector);
-    for (Node* node : m_nodeSnapshot)
-        if (!has(m_nodes, static_cast<const Node*>(node)))
-            gone(node);
-    for (Component* component : m_componentSnapshot)
-        if (!has(m_components, static_cast<const Component*>(component)))
-            gone(component);
+    for_each_missing(m_connectorSnapshot, m_connectors, gone);
+    for_each_missing(m_nodeSnapshot, m_nodes, gone);
+    for_each_missing(m_componentSnapshot, m_components, gone);
 
-    for (Component* component : m_components)
-        if (!has(m_componentSnapshot, static_cast<const Component*>(component)))
-            appeared(component);
-    for (Node* node : m_nodes)
-        if (!has(m_nodeSnapshot, static_cast<const Node*>(node)))
-            appeared(node);
-    for (Connector* connector : m_connectors)
-        if (!has(m_connectorSnapshot, static_cast<const Connector*>(connector)))
-            appeared(connector);
+    for_each_missing(m_components, m_componentSnapshot, appeared);
+    for_each_missing(m_nodes, m_nodeSnapshot, appeared);
+    for_each_missing(m_connectors, m_connectorSnapshot, appeared);
 }

@@ -31,8 +31,11 @@ int Circuit::setAttribute(const std::vector<std::string>& list)
         return 0;
     const std::string& id = list[0];
 
-    const std::vector<Component*> components = m_components;
-    for (Component* component : components) {
+    // Handing an update to a component ends the search, so the list cannot
+    // change under the loop. Probes share the id of the part they measure:
+    // a component without the property leaves the update to the next one
+    // of that id.
+    for (Component* component : m_components) {
         if (component->getId() != id)
             continue;
         try {

@@ -452,32 +452,20 @@ void Circuit::Loader::wire(ItemLine& item)
 {
     const std::string startId = item.properties.get("startpinid");
     const std::string endId = item.properties.get("endpinid");
-    const auto& loadPins = m_circuit.m_loadPinMap;
-    const auto& allPins = m_circuit.m_pinMap;
+    auto loadPin = [this](const std::string& id) -> Pin* {
+        auto found = m_circuit.m_loadPinMap.find(id);
+        return found == m_circuit.m_loadPinMap.end() ? nullptr : found->second;
+    };
+    Pin* start = loadPin(startId);
+    Pin* end = loadPin(endId);
 
-    auto inLoad = loadPins.find(startId);
-    Pin* start = inLoad == loadPins.end() ? nullptr : inLoad->second;
-    const bool startMissing = inLoad == loadPins.end();
-    inLoad = loadPins.find(endId);
-    Pin* end = inLoad == loadPins.end() ? nullptr : inLoad->second;
-    const bool endMissing = inLoad == loadPins.end();
-
-    if (startMissing || endMissing)
+    if (!start || !end)
         std::cerr << "The pinid of " << startId << " or " << endId << " does not exist !" << std::endl;
-    if (!start) {
-        auto found = allPins.find(startId);
-        if (found != allPins.end())
-            start = found->second;
-        else
-            std::cerr << "The startpinid of " << startId << " does not exist !" << std::endl;
-    }
-    if (!end) {
-        auto found = allPins.find(endId);
-        if (found != allPins.end())
-            end = found->second;
-        else
-            std::cerr << "The endpinid of " << endId << " does not exist !" << std::endl;
-    }
+    // A pin of an earlier load is still found in the circuit's pin map.
+    if (!start && !(start = m_circuit.getPin(startId)))
+        std::cerr << "The startpinid of " << startId << " does not exist !" << std::endl;
+    if (!end && !(end = m_circuit.getPin(endId)))
+        std::cerr << "The endpinid of " << endId << " does not exist !" << std::endl;
 
     bool refused = false;
     if (!start || start->getConnector()) {

@@ -69,14 +69,18 @@ void CompBase::addPropGroup(const propGroup& group, bool registerProps)
     m_propGroups.push_back(group);
     if (!registerProps)
         return;
-    for (comProperty* property : group.properties) {
-        comProperty*& slot = m_propMap[property->getName()];
-        // A property replaced under its name by another one is no longer
-        // reachable by name; it stays owned so it is still deleted once.
-        if (slot && slot != property)
-            m_replaced.emplace_back(slot);
-        slot = property;
-    }
+    for (comProperty* property : group.properties)
+        registerProperty(property);
+}
+
+void CompBase::registerProperty(comProperty* property)
+{
+    comProperty*& slot = m_propMap[property->getName()];
+    // A property replaced under its name by another one is no longer
+    // reachable by name; it stays owned so it is still deleted once.
+    if (slot && slot != property)
+        m_replaced.emplace_back(slot);
+    slot = property;
 }
 
 std::vector<std::unique_ptr<comProperty>> CompBase::removePropGroup(const std::string& name)
@@ -127,10 +131,7 @@ bool CompBase::addProperty(const std::string& groupName, comProperty* property)
         if (group.name != groupName)
             continue;
         group.properties.push_back(property);
-        comProperty*& slot = m_propMap[property->getName()];
-        if (slot && slot != property)
-            m_replaced.emplace_back(slot);
-        slot = property;
+        registerProperty(property);
         return true;
     }
     return false;

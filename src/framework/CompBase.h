@@ -79,6 +79,9 @@ protected:
     std::vector<std::string> m_enumNames;  // their display texts
 
 private:
+    // Enters the property in the name map; the item owns it from here on.
+    void registerProperty(comProperty* property);
+
     std::string m_id;
     std::string m_type;
     std::vector<propGroup> m_propGroups;

@@ -1,5 +1,6 @@
 #include "framework/IoPort.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 
@@ -65,7 +66,7 @@ void IoPort::createPins(Component* component, const std::string& text, std::uint
     if (count > 0) {
         m_pins.resize(static_cast<std::size_t>(count), nullptr);
         for (int i = 0; i < count; ++i) {
-            if (mask & (1u << (i % 32)))
+            if (mask & static_cast<std::uint32_t>(bit_of(i)))
                 m_pins[static_cast<std::size_t>(i)] = createPin(i, m_portName + std::to_string(i), component);
         }
         return;
@@ -96,17 +97,24 @@ void IoPort::reset()
     }
 }
 
+template <class Apply>
+void IoPort::forPins(int bits, Apply apply) const
+{
+    const std::size_t count = std::min(static_cast<std::size_t>(m_numPins), m_pins.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const int bit = bit_of(static_cast<int>(i));
+        if (m_pins[i] && (bits & bit))
+            apply(m_pins[i], bit);
+    }
+}
+
 void IoPort::setOutState(int word)
 {
     if (word == m_outWord)
         return;
     const int changed = word ^ m_outWord;
     m_outWord = word;
-    for (int i = 0; i < m_numPins && i < static_cast<int>(m_pins.size()); ++i) {
-        IoPin* pin = m_pins[static_cast<std::size_t>(i)];
-        if (pin && (changed & bit_of(i)))
-            pin->setOutState((word & bit_of(i)) != 0);
-    }
+    forPins(changed, [word](IoPin* pin, int bit) { pin->setOutState((word & bit) != 0); });
 }
 
 void IoPort::setOutStateFast(int word)
@@ -115,16 +123,13 @@ void IoPort::setOutStateFast(int word)
         return;
     const int changed = word ^ m_outWord;
     m_outWord = word;
-    for (int i = 0; i < m_numPins && i < static_cast<int>(m_pins.size()); ++i) {
-        IoPin* pin = m_pins[static_cast<std::size_t>(i)];
-        if (!pin || !(changed & bit_of(i)))
-            continue;
-        const bool state = (word & bit_of(i)) != 0;
+    forPins(changed, [word](IoPin* pin, int bit) {
+        const bool state = (word & bit) != 0;
         pin->m_outState = state;
         pin->m_nextState = state;
         pin->m_outVolt = state ? pin->m_outHighV.load() : pin->m_outLowV.load();
         pin->stampOutput();
-    }
+    });
 }
 
 void IoPort::scheduleOutState(int word, std::uint64_t delay)
@@ -192,11 +197,10 @@ void IoPort::stepSequence()
 int IoPort::getInpState()
 {
     int word = 0;
-    for (int i = 0; i < m_numPins && i < static_cast<int>(m_pins.size()); ++i) {
-        IoPin* pin = m_pins[static_cast<std::size_t>(i)];
-        if (pin && pin->getInpState())
-            word |= bit_of(i);
-    }
+    forPins(~0, [&word](IoPin* pin, int bit) {
+        if (pin->getInpState())
+            word |= bit;
+    });
     return word;
 }
 
@@ -206,11 +210,7 @@ void IoPort::setDirection(int mask)
         return;
     const int changed = mask ^ m_dirMask;
     m_dirMask = mask;
-    for (int i = 0; i < m_numPins && i < static_cast<int>(m_pins.size()); ++i) {
-        IoPin* pin = m_pins[static_cast<std::size_t>(i)];
-        if (pin && (changed & bit_of(i)))
-            pin->setPinMode((mask & bit_of(i)) ? IoPin::output : IoPin::input);
-    }
+    forPins(changed, [mask](IoPin* pin, int bit) { pin->setPinMode((mask & bit) ? IoPin::output : IoPin::input); });
 }
 
 void IoPort::setPinMode(int mode)

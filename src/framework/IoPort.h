@@ -67,6 +67,10 @@ public:
 
 private:
     void applyNextWord();
+    // Calls apply(pin, bit) for each created pin among the first numPins
+    // whose bit is set in `bits`.
+    template <class Apply>
+    void forPins(int bits, Apply apply) const;
 
     std::string m_portName;
     std::string m_shortName;

@@ -206,12 +206,17 @@ TEST(CompBaseTest, PropertiesFromXmlGoToTheFirstPropertyOfAName)
     Item item;
     Item other;
     item.addPropGroup({"A", {item.valueProp("Value"), item.textProp("Name")}, 0});
+    // A later "Name" (writing into `other`) takes the name map over.
+    item.addPropGroup({"B", {other.textProp("Name")}, 0});
     TiXmlElement element("item");
     element.SetAttribute("Value", "3");
     element.SetAttribute("Name", "n");
     element.SetAttribute("Unknown", "u");
     item.setPropsFromXml(&element);
     EXPECT_DOUBLE_EQ(item.value, 3);
+    EXPECT_EQ(item.text, "n");
+    EXPECT_EQ(other.text, "");
+    item.setPropsFromXml(nullptr);  // nothing to read: nothing changes
     EXPECT_EQ(item.text, "n");
 }
 

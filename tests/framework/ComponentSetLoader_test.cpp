@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/StderrCapture.h"
+#include "common/StreamCapture.h"
 
 namespace fs = std::filesystem;
 
@@ -62,7 +62,26 @@ protected:
 
     std::string scan_header() const { return "\nLoading Component sets at:\n" + quoted_folder() + "\n"; }
 
+    // Runs `loader` over a folder, or over one set file, keeping what it
+    // wrote in `out` and `errors`.
+    void scan(const fs::path& folder) { capture([&] { loader.loadSets(folder); }); }
+    void read(const std::string& file) { capture([&] { loader.loadSetFile(file); }); }
+
     fs::path m_folder;
+    ComponentSetLoader loader;
+    std::string out;
+    std::string errors;
+
+private:
+    template <class Run>
+    void capture(Run run)
+    {
+        StdoutCapture outCapture;
+        StderrCapture errorCapture;
+        run();
+        out = outCapture.text();
+        errors = errorCapture.text();
+    }
 };
 
 TEST_F(ComponentSetLoaderTest, ConstructionMakesTheLoaderCurrentUntilItIsDestroyed)
@@ -106,12 +125,9 @@ TEST_P(MissingFolderTest, ReportsTheQuotedFolderAndLoadsNothing)
 {
     const MissingCase& c = GetParam();
     if (c.createAsFile) write(c.relative, set_file(item("7400")));
-    ComponentSetLoader loader;
-    StdoutCapture out;
-    StderrCapture errors;
-    loader.loadSets(m_folder / c.relative);
-    EXPECT_EQ(errors.text(), "Directory does not exist: \"" + m_folder.string() + c.quotedTail + "\n");
-    EXPECT_EQ(out.text(), "");
+    scan(m_folder / c.relative);
+    EXPECT_EQ(errors, "Directory does not exist: \"" + m_folder.string() + c.quotedTail + "\n");
+    EXPECT_EQ(out, "");
     EXPECT_TRUE(loader.getItemNames().empty());
     EXPECT_TRUE(loader.getItemSetFiles().empty());
 }
@@ -123,10 +139,8 @@ TEST_F(ComponentSetLoaderTest, QuotesAFolderWithQuoteAndBackslashInTheScanHeader
 {
     const fs::path folder = m_folder / "a\"b\\c";
     fs::create_directories(folder);
-    ComponentSetLoader loader;
-    StdoutCapture out;
-    loader.loadSets(folder);
-    EXPECT_EQ(out.text(), "\nLoading Component sets at:\n\"" + m_folder.string() + "/a\\\"b\\\\c\"\n\n");
+    scan(folder);
+    EXPECT_EQ(out, "\nLoading Component sets at:\n\"" + m_folder.string() + "/a\\\"b\\\\c\"\n\n");
 }
 
 TEST_F(ComponentSetLoaderTest, LoadsOnlyTopLevelEntriesEndingInLowerCaseXmlInNameOrder)
@@ -141,14 +155,10 @@ TEST_F(ComponentSetLoaderTest, LoadsOnlyTopLevelEntriesEndingInLowerCaseXmlInNam
     write("a.xml", set_file(item("A")));
     write("s\xc3\xa4tze.xml", set_file(item("Umlaut")));
 
-    ComponentSetLoader loader;
-    StdoutCapture out;
-    StderrCapture errors;
-    loader.loadSets(m_folder);
+    scan(m_folder);
 
-    EXPECT_EQ(errors.text(), "");
-    EXPECT_EQ(out.text(), scan_header() + kLoaded + "a.xml\n" + kLoaded + "b.xml\n" + kLoaded +
-                              "s\xc3\xa4tze.xml\n\n");
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(out, scan_header() + kLoaded + "a.xml\n" + kLoaded + "b.xml\n" + kLoaded + "s\xc3\xa4tze.xml\n\n");
     EXPECT_EQ(loader.getItemNames(), (std::vector<std::string>{"A", "B", "Umlaut"}));
     EXPECT_EQ(loader.getItemSetFiles().at("A"), (m_folder / "a.xml").string());
     EXPECT_EQ(loader.getItemSetFiles().at("Umlaut"), (m_folder / "s\xc3\xa4tze.xml").string());
@@ -159,12 +169,9 @@ TEST_F(ComponentSetLoaderTest, FolderNamedLikeASetFileIsReportedAndTheScanGoesOn
 {
     fs::create_directories(m_folder / "more.xml");
     write("z.xml", set_file(item("Z")));
-    ComponentSetLoader loader;
-    StdoutCapture out;
-    StderrCapture errors;
-    loader.loadSets(m_folder);
-    EXPECT_EQ(errors.text(), "Cannot read file " + (m_folder / "more.xml").string() + ": Failed to open file\n");
-    EXPECT_EQ(out.text(), scan_header() + kLoaded + "z.xml\n\n");
+    scan(m_folder);
+    EXPECT_EQ(errors, "Cannot read file " + (m_folder / "more.xml").string() + ": Failed to open file\n");
+    EXPECT_EQ(out, scan_header() + kLoaded + "z.xml\n\n");
     EXPECT_EQ(loader.getItemNames(), (std::vector<std::string>{"Z"}));
 }
 
@@ -173,11 +180,8 @@ TEST_F(ComponentSetLoaderTest, PipeNamedLikeASetFileIsNotOpened)
     // Opening a pipe for reading would wait for a writer forever.
     const fs::path pipe = m_folder / "pipe.xml";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    ComponentSetLoader loader;
-    StdoutCapture out;
-    StderrCapture errors;
-    loader.loadSets(m_folder);
-    EXPECT_EQ(errors.text(), "Cannot read file " + pipe.string() + ": Failed to open file\n");
+    scan(m_folder);
+    EXPECT_EQ(errors, "Cannot read file " + pipe.string() + ": Failed to open file\n");
 }
 
 TEST_F(ComponentSetLoaderTest, FirstFileInNameOrderKeepsADuplicatedName)
@@ -185,14 +189,12 @@ TEST_F(ComponentSetLoaderTest, FirstFileInNameOrderKeepsADuplicatedName)
     // "b.xml" is written first, so a listing in creation order would differ.
     write("b.xml", set_file(item("7400") + item("7402")));
     write("a.xml", set_file(item("7400")));
-    ComponentSetLoader loader;
-    StdoutCapture out;
-    loader.loadSets(m_folder);
+    scan(m_folder);
     EXPECT_EQ(loader.getItemSetFiles().at("7400"), (m_folder / "a.xml").string());
     EXPECT_EQ(loader.getItemSetFiles().at("7402"), (m_folder / "b.xml").string());
     EXPECT_EQ(loader.getItemNames(), (std::vector<std::string>{"7400", "7402"}));
     // The second file is still reported as loaded.
-    EXPECT_EQ(out.text(), scan_header() + kLoaded + "a.xml\n" + kLoaded + "b.xml\n\n");
+    EXPECT_EQ(out, scan_header() + kLoaded + "a.xml\n" + kLoaded + "b.xml\n\n");
 }
 
 TEST_F(ComponentSetLoaderTest, ReadsEveryItemSetAndKeepsTheFirstOfARepeatedName)
@@ -209,12 +211,9 @@ TEST_F(ComponentSetLoaderTest, ReadsEveryItemSetAndKeepsTheFirstOfARepeatedName)
                                    "    <item name=\"Mux\"/>\n"
                                    "  </itemset>\n"
                                    "</itemlib>\n");
-    ComponentSetLoader loader;
-    StdoutCapture out;
-    StderrCapture errors;
-    loader.loadSetFile(file);
-    EXPECT_EQ(errors.text(), "");
-    EXPECT_EQ(out.text(), kLoaded + "sets.xml\n");
+    read(file);
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(out, kLoaded + "sets.xml\n");
     EXPECT_EQ(loader.getItemNames(), (std::vector<std::string>{"Adder", "Mux", "Board"}));
     EXPECT_EQ(loader.getItemSetFiles().size(), 3u);
     EXPECT_TRUE(loader.getItemFolders().empty());
@@ -224,11 +223,9 @@ TEST_F(ComponentSetLoaderTest, RecordsTheFileTextExactlyAsGiven)
 {
     write("sets.xml", set_file(item("Adder")));
     const std::string given = m_folder.string() + "/./sets.xml";
-    ComponentSetLoader loader;
-    StdoutCapture out;
-    loader.loadSetFile(given);
+    read(given);
     EXPECT_EQ(loader.getItemSetFiles().at("Adder"), given);
-    EXPECT_EQ(out.text(), kLoaded + "sets.xml\n");
+    EXPECT_EQ(out, kLoaded + "sets.xml\n");
 }
 
 TEST_F(ComponentSetLoaderTest, IgnoresElementsOtherThanItemSetsAndTheirItems)
@@ -245,13 +242,10 @@ TEST_F(ComponentSetLoaderTest, IgnoresElementsOtherThanItemSetsAndTheirItems)
                                    "    <item name=\"Kept\"/>\n"
                                    "  </itemset>\n"
                                    "</itemlib>\n");
-    ComponentSetLoader loader;
-    StdoutCapture out;
-    StderrCapture errors;
-    loader.loadSetFile(file);
+    read(file);
     EXPECT_EQ(loader.getItemNames(), (std::vector<std::string>{"Kept"}));
     // The item whose attribute is spelled "Name" has no name.
-    EXPECT_EQ(errors.text(), "Error in file " + file + " line 8: item without \"name\" ignored\n");
+    EXPECT_EQ(errors, "Error in file " + file + " line 8: item without \"name\" ignored\n");
 }
 
 TEST_F(ComponentSetLoaderTest, ItemSetWithoutCategoryIsReportedButItsItemsCount)
@@ -262,13 +256,10 @@ TEST_F(ComponentSetLoaderTest, ItemSetWithoutCategoryIsReportedButItsItemsCount)
                                    "    <item name=\"Adder\"/>\n"
                                    "  </itemset>\n"
                                    "</itemlib>\n");
-    ComponentSetLoader loader;
-    StdoutCapture out;
-    StderrCapture errors;
-    loader.loadSetFile(file);
-    EXPECT_EQ(errors.text(), "Error in file " + file + " line 2: itemset without \"category\"\n");
+    read(file);
+    EXPECT_EQ(errors, "Error in file " + file + " line 2: itemset without \"category\"\n");
     EXPECT_EQ(loader.getItemNames(), (std::vector<std::string>{"Adder"}));
-    EXPECT_EQ(out.text(), kLoaded + "sets.xml\n");
+    EXPECT_EQ(out, kLoaded + "sets.xml\n");
 }
 
 struct BadFileCase
@@ -304,19 +295,16 @@ TEST_P(BadSetFileTest, IsReportedContributesNothingAndTheScanGoesOn)
     const BadFileCase& c = GetParam();
     const std::string bad = write("a.xml", c.content);
     write("b.xml", set_file(item("Good")));
-    ComponentSetLoader loader;
-    StdoutCapture out;
-    StderrCapture errors;
-    loader.loadSets(m_folder);
+    scan(m_folder);
 
     const std::string expected = c.errorPrefix + bad;
     if (c.exactReaderText) {
-        EXPECT_EQ(errors.text(), expected + c.readerText);
+        EXPECT_EQ(errors, expected + c.readerText);
     } else {
-        EXPECT_EQ(errors.text().rfind(expected + ": ", 0), 0u) << errors.text();
-        EXPECT_EQ(errors.text().find('\n'), errors.text().size() - 1) << "one line: " << errors.text();
+        EXPECT_EQ(errors.rfind(expected + ": ", 0), 0u) << errors;
+        EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line: " << errors;
     }
-    EXPECT_EQ(out.text(), scan_header() + kLoaded + "b.xml\n\n");
+    EXPECT_EQ(out, scan_header() + kLoaded + "b.xml\n\n");
     EXPECT_EQ(loader.getItemNames(), (std::vector<std::string>{"Good"}));
 }
 
@@ -328,24 +316,18 @@ TEST_F(ComponentSetLoaderTest, ValidRootWithoutItemsIsAnEmptySet)
     for (const char* content : {"<itemlib/>", "<itemlib><itemset category=\"c\"/></itemlib>",
                                 "<?xml version=\"1.0\"?><!-- none yet --><itemlib>\n</itemlib>"}) {
         const std::string file = write("empty.xml", content);
-        ComponentSetLoader loader;
-        StdoutCapture out;
-        StderrCapture errors;
-        loader.loadSetFile(file);
-        EXPECT_EQ(errors.text(), "") << content;
-        EXPECT_EQ(out.text(), kLoaded + "empty.xml\n") << content;
+        read(file);
+        EXPECT_EQ(errors, "") << content;
+        EXPECT_EQ(out, kLoaded + "empty.xml\n") << content;
         EXPECT_TRUE(loader.getItemNames().empty()) << content;
     }
 }
 
 TEST_F(ComponentSetLoaderTest, OurOwnDataFolderLoadsWithoutErrors)
 {
-    ComponentSetLoader loader;
-    StdoutCapture out;
-    StderrCapture errors;
-    loader.loadSets(TARNEK_SOURCE_DATA_DIR);
-    EXPECT_EQ(errors.text(), "");
-    EXPECT_NE(out.text().find(kLoaded), std::string::npos) << out.text();
+    scan(TARNEK_SOURCE_DATA_DIR);
+    EXPECT_EQ(errors, "");
+    EXPECT_NE(out.find(kLoaded), std::string::npos) << out;
 }
 
 } // namespace

@@ -95,10 +95,8 @@ TEST_F(ComponentTest, DestroyingAComponentTakesItsPinsOutOfTheCircuit)
 
 TEST_F(ComponentTest, DeletePinRemovesTheWireAndTheMapEntries)
 {
-    RecordingComponent a("A", "A-1");
-    RecordingComponent b("B", "B-1");
-    Pin* pa = a.addPin("0", 0);
-    Pin* pb = b.addPin("0", 0);
+    TwoParts parts;
+    auto& [a, b, pa, pb] = parts;
     auto* wire = new Connector("Connector", "W-1", pa, pb);
     circuit->addConnector(wire);
     a.unregisterPin(pa);  // not in ownedPins any longer: still deleted

@@ -2,7 +2,7 @@
 
 // Small stand-ins shared by the framework tests: an empty circuit built with
 // its console output kept out of the test log, and a component that records
-// what reaches it.
+// what reaches it (alone or as a wired pair).
 
 #include <memory>
 #include <string>
@@ -37,6 +37,18 @@ public:
     std::vector<std::pair<eNode*, int>> enodes;
     std::vector<int> messages;
     std::vector<std::pair<double, int>> linkedValues;
+};
+
+// Two recording components "A-1" and "B-1" with one pin "0" each, the
+// usual start of a wire or pin test:
+//     TwoParts parts;
+//     auto& [a, b, pa, pb] = parts;
+struct TwoParts
+{
+    RecordingComponent a{"A", "A-1"};
+    RecordingComponent b{"B", "B-1"};
+    Pin* pa = a.addPin("0", 0);
+    Pin* pb = b.addPin("0", 0);
 };
 
 // An empty circuit (and with it a Simulator, registry and set loader) for

@@ -105,6 +105,14 @@ TEST_F(IoPortTest, WordsTouchOnlyTheChangedPins)
     masked->setOutStateFast(4);
     EXPECT_FALSE(masked->getPinAt(0)->getOutState());
     EXPECT_TRUE(masked->getPinAt(2)->getOutState());
+    // Written directly: state, next state and the level of each changed pin.
+    masked->setOutStateFast(1);
+    EXPECT_EQ(masked->getOutWord(), 1);
+    EXPECT_TRUE(masked->getPinAt(0)->getOutState());
+    EXPECT_TRUE(masked->getPinAt(0)->getNextState());
+    EXPECT_DOUBLE_EQ(masked->getPinAt(0)->getOutVolt(), 5);
+    EXPECT_FALSE(masked->getPinAt(2)->getOutState());
+    EXPECT_DOUBLE_EQ(masked->getPinAt(2)->getOutVolt(), masked->getPinAt(2)->getOutLowV());
     masked->reset();
     EXPECT_EQ(masked->getOutWord(), 0);
     EXPECT_EQ(masked->getPinAt(2)->getPinMode(), IoPin::input);

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/StderrCapture.h"
+#include "common/StreamCapture.h"
 
 namespace {
 

@@ -23,10 +23,8 @@ bool contains(const std::vector<CompBase*>& items, const CompBase* item)
 
 TEST_F(WireTest, PlainWireJoinsItsPins)
 {
-    RecordingComponent a("A", "A-1");
-    RecordingComponent b("B", "B-1");
-    Pin* pa = a.addPin("0", 0);
-    Pin* pb = b.addPin("0", 0);
+    TwoParts parts;
+    auto& [a, b, pa, pb] = parts;
     Connector wire("Connector", "Connector-1", pa, pb);
     EXPECT_EQ(pa->getConnector(), &wire);
     EXPECT_EQ(pb->getConnector(), &wire);
@@ -43,10 +41,8 @@ TEST_F(WireTest, PlainWireJoinsItsPins)
 TEST_F(WireTest, ABusPinAtEitherEndMakesTheWholeWireABus)
 {
     for (bool startIsBus : {true, false}) {
-        RecordingComponent a("A", "A-1");
-        RecordingComponent b("B", "B-1");
-        Pin* pa = a.addPin("0", 0);
-        Pin* pb = b.addPin("0", 0);
+        TwoParts parts;
+        auto& [a, b, pa, pb] = parts;
         (startIsBus ? pa : pb)->setIsBus(true);
         a.messages.clear();
         b.messages.clear();
@@ -63,10 +59,8 @@ TEST_F(WireTest, ABusPinAtEitherEndMakesTheWholeWireABus)
 
 TEST_F(WireTest, WireWithoutEndPinTouchesNoPinUntilSetEndPin)
 {
-    RecordingComponent a("A", "A-1");
-    RecordingComponent b("B", "B-1");
-    Pin* pa = a.addPin("0", 0);
-    Pin* pb = b.addPin("0", 0);
+    TwoParts parts;
+    auto& [a, b, pa, pb] = parts;
     Connector wire("Connector", "W", pa);
     EXPECT_EQ(pa->getConnector(), nullptr);
     EXPECT_EQ(pa->getPinFar(), nullptr);
@@ -117,10 +111,8 @@ TEST_F(WireTest, BusWireMakesTheWholeJunctionABus)
 {
     auto* node = new Node("Node", "J", 3);
     circuit->addNode(node);
-    RecordingComponent a("A", "A-1");
-    RecordingComponent b("B", "B-1");
-    Pin* pa = a.addPin("0", 0);
-    Pin* pb = b.addPin("0", 0);
+    TwoParts parts;
+    auto& [a, b, pa, pb] = parts;
     Connector w1("Connector", "W1", pa, node->getPins()[0]);
     Connector w2("Connector", "W2", node->getPins()[1], pb);
 

@@ -57,10 +57,8 @@ TEST_F(PinTest, RenamingRekeysTheMapsAndKeepsTheOldLoadEntry)
 
 TEST_F(PinTest, BusFlagSpreadsAlongTheWireAndIsReportedPerChangedPin)
 {
-    RecordingComponent a("A", "A-1");
-    RecordingComponent b("B", "B-1");
-    Pin* pa = a.addPin("0", 0);
-    Pin* pb = b.addPin("0", 0);
+    TwoParts parts;
+    auto& [a, b, pa, pb] = parts;
     Connector wire("Connector", "W-1", pa, pb);
     EXPECT_FALSE(wire.isBus());
 
@@ -129,10 +127,8 @@ TEST_F(PinTest, AssignEnodeTellsTheOwnComponent)
 
 TEST_F(PinTest, RemoveConnectorReleasesBothEndsWhileTheWireIsInTheCircuit)
 {
-    RecordingComponent a("A", "A-1");
-    RecordingComponent b("B", "B-1");
-    Pin* pa = a.addPin("0", 0);
-    Pin* pb = b.addPin("0", 0);
+    TwoParts parts;
+    auto& [a, b, pa, pb] = parts;
     auto* wire = new Connector("Connector", "W-1", pa, pb);
     circuit->addConnector(wire);
 
@@ -148,10 +144,8 @@ TEST_F(PinTest, RemoveConnectorReleasesBothEndsWhileTheWireIsInTheCircuit)
 
 TEST_F(PinTest, RemoveConnectorOfAWireOutsideTheCircuitClearsOnlyTheCallingPin)
 {
-    RecordingComponent a("A", "A-1");
-    RecordingComponent b("B", "B-1");
-    Pin* pa = a.addPin("0", 0);
-    Pin* pb = b.addPin("0", 0);
+    TwoParts parts;
+    auto& [a, b, pa, pb] = parts;
     Connector wire("Connector", "W-1", pa, pb);  // never entered in the circuit's wire set
 
     pa->removeConnector();
@@ -168,10 +162,8 @@ TEST_F(PinTest, RemoveConnectorOfAWireOutsideTheCircuitClearsOnlyTheCallingPin)
 
 TEST_F(PinTest, DeletedWireLeavesNoPinPointingAtIt)
 {
-    RecordingComponent a("A", "A-1");
-    RecordingComponent b("B", "B-1");
-    Pin* pa = a.addPin("0", 0);
-    Pin* pb = b.addPin("0", 0);
+    TwoParts parts;
+    auto& [a, b, pa, pb] = parts;
     auto wire = std::make_unique<Connector>("Connector", "W-1", pa, pb);
     wire->clearPins();  // as a junction drops a wire: the pins keep their links
     EXPECT_EQ(pa->getConnector(), wire.get());

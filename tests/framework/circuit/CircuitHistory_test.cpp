@@ -83,15 +83,18 @@ TEST(CircuitHistoryTest, StateChangesAgainstTheSnapshots)
         change("W3", "__COMP_STATE_NEW__", "")};
     EXPECT_EQ(loaded->getChangeList(), appeared);
 
-    // With everything in the snapshots but one resistor taken out.
+    // With everything in the snapshots but one resistor and one wire taken
+    // out: wires are reported before components.
     loaded->pushChangeHistory();
     Component* r1 = loaded->getComponent("R-1");
     loaded->setSnapshots(loaded->getConnectors(), loaded->getComponents(), loaded->getNodes());
     loaded->setSavedState(r1, "<item saved />");
     loaded->removeComponent(r1);
+    loaded->removeConnector(loaded->getConnectors().at(2));
     loaded->reportStateChanges();
     EXPECT_EQ(loaded->getChangeList(),
-              std::vector<CompStateChange>{change("R-1", "__COMP_STATE_NEW__", "<item saved />")});
+              (std::vector<CompStateChange>{change("W3", "__COMP_STATE_NEW__", ""),
+                                            change("R-1", "__COMP_STATE_NEW__", "<item saved />")}));
 }
 
 }  // namespace

@@ -137,12 +137,12 @@ TEST_F(SetAttributeTest, DialValueRunsTheUpdateAtOnceWhileStopped)
 TEST(SetAttributeSharedIdTest, AProbeSharingAnIdDoesNotHideThePart)
 {
     Loaded loaded = load(item("Probe", "R-1", "voltMes=\"lPin\" ") + item("Resistor", "R-1"));
+    ASSERT_EQ(loaded->getComponents().size(), 2u);
+    EXPECT_EQ(loaded->getComponents()[0]->getItemType(), "Probe");  // met first
     EXPECT_EQ(loaded->setAttribute({"R-1", "Resistance", "47"}), 1);
-    for (Component* comp : loaded->getComponents()) {
-        if (auto* resistor = dynamic_cast<FakeResistor*>(comp)) {
-            EXPECT_DOUBLE_EQ(resistor->getResistance(), 47);
-        }
-    }
+    auto* resistor = dynamic_cast<FakeResistor*>(loaded->getComponents()[1]);
+    ASSERT_NE(resistor, nullptr);
+    EXPECT_DOUBLE_EQ(resistor->getResistance(), 47);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "FakeParts.h"
 
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "framework/ItemClasses.h"
 #include "framework/ItemRegistry.h"
@@ -9,18 +11,34 @@
 
 namespace {
 
-const ItemClassRegistration resistor("Resistor", &FakeResistor::libraryItem);
-const ItemClassRegistration fixedVoltage("Fixed Voltage", &FakeSource::libraryItem);
-const ItemClassRegistration ground("Ground", &FakeSource::groundItem);
-const ItemClassRegistration push("Push", &FakePush::libraryItem);
-const ItemClassRegistration toggleSwitch("Switch", &FakeSwitch::libraryItem);
-const ItemClassRegistration diode("Diode", &FakeDriver::libraryItem);
-const ItemClassRegistration potentiometer("Potentiometer", &FakeDial::libraryItem);
-const ItemClassRegistration probe("Probe", &FakeProbe::libraryItem);
-const ItemClassRegistration andGate("And Gate", &FakeGate::libraryItem);
-const ItemClassRegistration battery("Battery", &FakeThrowing::libraryItem);
-const ItemClassRegistration rail("Rail", &FakeFailing::libraryItem);
-const ItemClassRegistration subcircuit("Subcircuit", &FakeSubcircuit::libraryItem);
+// The construct function of a stand-in class.
+template <class Part>
+Component* construct(std::string type, std::string id)
+{
+    return new Part(std::move(type), std::move(id));
+}
+
+// The descriptor of the item type, built through Part.
+template <class Part>
+std::unique_ptr<ItemDescriptor> describe(const char* type)
+{
+    return ItemRegistry::describe(type, &construct<Part>);
+}
+
+// Each stand-in registers itself as a component class does; the lambdas
+// stand for the classes' libraryItem functions.
+const ItemClassRegistration resistor("Resistor", [] { return describe<FakeResistor>("Resistor"); });
+const ItemClassRegistration fixedVoltage("Fixed Voltage", [] { return describe<FakeSource>("Fixed Voltage"); });
+const ItemClassRegistration ground("Ground", [] { return describe<FakeSource>("Ground"); });
+const ItemClassRegistration push("Push", [] { return describe<FakePush>("Push"); });
+const ItemClassRegistration toggleSwitch("Switch", [] { return describe<FakeSwitch>("Switch"); });
+const ItemClassRegistration diode("Diode", [] { return describe<FakeDriver>("Diode"); });
+const ItemClassRegistration potentiometer("Potentiometer", [] { return describe<FakeDial>("Potentiometer"); });
+const ItemClassRegistration probe("Probe", [] { return describe<FakeProbe>("Probe"); });
+const ItemClassRegistration andGate("And Gate", [] { return describe<FakeGate>("And Gate"); });
+const ItemClassRegistration battery("Battery", [] { return describe<FakeThrowing>("Battery"); });
+const ItemClassRegistration rail("Rail", [] { return ItemRegistry::describe("Rail", &FakeFailing::construct); });
+const ItemClassRegistration subcircuit("Subcircuit", [] { return describe<FakeSubcircuit>("Subcircuit"); });
 
 }  // namespace
 
@@ -43,16 +61,6 @@ FakeResistor::FakeResistor(std::string type, std::string id)
                                                   "double")},
                     0};
     addPropGroup(group);
-}
-
-Component* FakeResistor::construct(std::string type, std::string id)
-{
-    return new FakeResistor(type, id);
-}
-
-std::unique_ptr<ItemDescriptor> FakeResistor::libraryItem()
-{
-    return ItemRegistry::describe("Resistor", &FakeResistor::construct);
 }
 
 // --- Sources ---
@@ -80,60 +88,15 @@ void FakeSource::updateStep()
     ++applied;
 }
 
-Component* FakeSource::construct(std::string type, std::string id)
-{
-    return new FakeSource(type, id);
-}
-
-std::unique_ptr<ItemDescriptor> FakeSource::libraryItem()
-{
-    return ItemRegistry::describe("Fixed Voltage", &FakeSource::construct);
-}
-
-std::unique_ptr<ItemDescriptor> FakeSource::groundItem()
-{
-    return ItemRegistry::describe("Ground", &FakeSource::construct);
-}
-
 // --- Push, Switch ---
 
 FakePush::FakePush(std::string type, std::string id) : Component(std::move(type), std::move(id)) {}
 
-Component* FakePush::construct(std::string type, std::string id)
-{
-    return new FakePush(type, id);
-}
-
-std::unique_ptr<ItemDescriptor> FakePush::libraryItem()
-{
-    return ItemRegistry::describe("Push", &FakePush::construct);
-}
-
 FakeSwitch::FakeSwitch(std::string type, std::string id) : Component(std::move(type), std::move(id)) {}
-
-Component* FakeSwitch::construct(std::string type, std::string id)
-{
-    return new FakeSwitch(type, id);
-}
-
-std::unique_ptr<ItemDescriptor> FakeSwitch::libraryItem()
-{
-    return ItemRegistry::describe("Switch", &FakeSwitch::construct);
-}
 
 // --- Driver ---
 
 FakeDriver::FakeDriver(std::string type, std::string id) : LinkedComponent(std::move(type), std::move(id)) {}
-
-Component* FakeDriver::construct(std::string type, std::string id)
-{
-    return new FakeDriver(type, id);
-}
-
-std::unique_ptr<ItemDescriptor> FakeDriver::libraryItem()
-{
-    return ItemRegistry::describe("Diode", &FakeDriver::construct);
-}
 
 // --- Dial ---
 
@@ -151,16 +114,6 @@ void FakeDial::updateStep()
         ++recomputed;
 }
 
-Component* FakeDial::construct(std::string type, std::string id)
-{
-    return new FakeDial(type, id);
-}
-
-std::unique_ptr<ItemDescriptor> FakeDial::libraryItem()
-{
-    return ItemRegistry::describe("Potentiometer", &FakeDial::construct);
-}
-
 // --- Probe ---
 
 FakeProbe::FakeProbe(std::string type, std::string id) : Component(std::move(type), std::move(id))
@@ -169,16 +122,6 @@ FakeProbe::FakeProbe(std::string type, std::string id) : Component(std::move(typ
                   {new stringProp<FakeProbe>("voltMes", "voltMes", "V", this, &FakeProbe::getVoltMes,
                                              &FakeProbe::setVoltMes, 0, "string")},
                   0});
-}
-
-Component* FakeProbe::construct(std::string type, std::string id)
-{
-    return new FakeProbe(type, id);
-}
-
-std::unique_ptr<ItemDescriptor> FakeProbe::libraryItem()
-{
-    return ItemRegistry::describe("Probe", &FakeProbe::construct);
 }
 
 // --- Gate ---
@@ -204,16 +147,6 @@ FakeGate::FakeGate(std::string type, std::string id) : Component(std::move(type)
                   0});
 }
 
-Component* FakeGate::construct(std::string type, std::string id)
-{
-    return new FakeGate(type, id);
-}
-
-std::unique_ptr<ItemDescriptor> FakeGate::libraryItem()
-{
-    return ItemRegistry::describe("And Gate", &FakeGate::construct);
-}
-
 // --- Failing parts ---
 
 FakeThrowing::FakeThrowing(std::string type, std::string id) : Component(std::move(type), std::move(id))
@@ -231,16 +164,6 @@ void FakeThrowing::setVolt(std::string text)
     m_volt = std::move(text);
 }
 
-Component* FakeThrowing::construct(std::string type, std::string id)
-{
-    return new FakeThrowing(type, id);
-}
-
-std::unique_ptr<ItemDescriptor> FakeThrowing::libraryItem()
-{
-    return ItemRegistry::describe("Battery", &FakeThrowing::construct);
-}
-
 FakeFailing::FakeFailing(std::string type, std::string id) : Comp2Pin(std::move(type), std::move(id))
 {
     // Fails after its pins were registered, as a constructor half-way may.
@@ -253,11 +176,6 @@ Component* FakeFailing::construct(std::string type, std::string id)
     if (id.find("None") != std::string::npos)
         return nullptr;
     return new FakeFailing(type, id);
-}
-
-std::unique_ptr<ItemDescriptor> FakeFailing::libraryItem()
-{
-    return ItemRegistry::describe("Rail", &FakeFailing::construct);
 }
 
 // --- Subcircuit ---
@@ -293,16 +211,6 @@ Component* FakeSubcircuit::getMainComp(const std::string& id)
         return mainComps.begin()->second;
     }
     return mainComps.at(id);
-}
-
-Component* FakeSubcircuit::construct(std::string type, std::string id)
-{
-    return new FakeSubcircuit(type, id);
-}
-
-std::unique_ptr<ItemDescriptor> FakeSubcircuit::libraryItem()
-{
-    return ItemRegistry::describe("Subcircuit", &FakeSubcircuit::construct);
 }
 
 void FakeSubcircuit::connectBoard()

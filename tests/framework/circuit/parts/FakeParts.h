@@ -5,10 +5,11 @@
 // resistor and sources that make a solvable circuit, a push button, a
 // switch, a driving component, a dial, a probe, a subcircuit with main
 // components, a part with legacy-named properties, and parts that fail.
+// Each registers itself (FakeParts.cpp) with a descriptor whose construct
+// function builds it.
 
 #include <atomic>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,15 +20,11 @@
 #include "framework/SubcircuitItem.h"
 #include "kernel/eResistor.h"
 
-class ItemDescriptor;
-
 // "Resistor": a two-pin resistor; "Resistance" re-stamps under a pause.
 class FakeResistor : public Comp2Pin, public eResistor
 {
 public:
     FakeResistor(std::string type, std::string id);
-    static Component* construct(std::string type, std::string id);
-    static std::unique_ptr<ItemDescriptor> libraryItem();
 
     double getResistance() { return getRes(); }
     void setResistance(double ohms) { setResSafe(ohms); }
@@ -39,9 +36,6 @@ class FakeSource : public Component
 {
 public:
     FakeSource(std::string type, std::string id);
-    static Component* construct(std::string type, std::string id);
-    static std::unique_ptr<ItemDescriptor> libraryItem();
-    static std::unique_ptr<ItemDescriptor> groundItem();
 
     void updateStep() override;
     double getVoltage() const { return m_voltage; }
@@ -60,8 +54,6 @@ class FakePush : public Component
 {
 public:
     FakePush(std::string type, std::string id);
-    static Component* construct(std::string type, std::string id);
-    static std::unique_ptr<ItemDescriptor> libraryItem();
     void setButtonState(const std::string& state) override { states.push_back(state); }
     std::vector<std::string> states;
 };
@@ -71,8 +63,6 @@ class FakeSwitch : public Component
 {
 public:
     FakeSwitch(std::string type, std::string id);
-    static Component* construct(std::string type, std::string id);
-    static std::unique_ptr<ItemDescriptor> libraryItem();
     void toggle() override { ++toggles; }
     int toggles = 0;
 };
@@ -82,8 +72,6 @@ class FakeDriver : public LinkedComponent
 {
 public:
     FakeDriver(std::string type, std::string id);
-    static Component* construct(std::string type, std::string id);
-    static std::unique_ptr<ItemDescriptor> libraryItem();
 };
 
 // "Potentiometer": a dial whose update step counts recomputations.
@@ -91,8 +79,6 @@ class FakeDial : public Dialed
 {
 public:
     FakeDial(std::string type, std::string id);
-    static Component* construct(std::string type, std::string id);
-    static std::unique_ptr<ItemDescriptor> libraryItem();
 
     void updateStep() override;
     double getValue() const { return m_value; }
@@ -112,8 +98,6 @@ class FakeProbe : public Component
 {
 public:
     FakeProbe(std::string type, std::string id);
-    static Component* construct(std::string type, std::string id);
-    static std::unique_ptr<ItemDescriptor> libraryItem();
     std::string getVoltMes() const { return m_voltMes; }
     void setVoltMes(std::string text) { m_voltMes = std::move(text); }
 
@@ -127,8 +111,6 @@ class FakeGate : public Component
 {
 public:
     FakeGate(std::string type, std::string id);
-    static Component* construct(std::string type, std::string id);
-    static std::unique_ptr<ItemDescriptor> libraryItem();
 
     int getTpd() const { return tpd; }
     void setTpd(int ps) { tpd = ps; }
@@ -157,8 +139,6 @@ class FakeThrowing : public Component
 {
 public:
     FakeThrowing(std::string type, std::string id);
-    static Component* construct(std::string type, std::string id);
-    static std::unique_ptr<ItemDescriptor> libraryItem();
     std::string getVolt() const { return m_volt; }
     void setVolt(std::string text);
 
@@ -173,7 +153,6 @@ class FakeFailing : public Comp2Pin
 public:
     FakeFailing(std::string type, std::string id);
     static Component* construct(std::string type, std::string id);
-    static std::unique_ptr<ItemDescriptor> libraryItem();
 };
 
 // "Subcircuit": main components by id, a kind ("Kind"), and a record of its
@@ -183,8 +162,6 @@ class FakeSubcircuit : public Component, public SubcircuitItem
 public:
     FakeSubcircuit(std::string type, std::string id);
     ~FakeSubcircuit() override;
-    static Component* construct(std::string type, std::string id);
-    static std::unique_ptr<ItemDescriptor> libraryItem();
 
     Component* getMainComp(const std::string& id) override;
     int getSubcKind() const override { return m_kind; }
