@@ -71,8 +71,8 @@ void NgSpiceCircuit::prepareNetlist(const std::string& netlist)
 
 void NgSpiceCircuit::detectAnalysis(std::string line, bool& found)
 {
-    line = to_lower(std::move(line));
     if (found) return;
+    line = to_lower(std::move(line));
 
     BridgeRunState& state = run_state();
     bool startFromFourthToken = false;

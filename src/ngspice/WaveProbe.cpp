@@ -1,5 +1,6 @@
 #include "ngspice/WaveProbe.h"
 
+#include "framework/utils/utils.h"
 #include "ngspice/bridgeRunState.h"
 
 #include <mutex>
@@ -8,13 +9,6 @@
 namespace {
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) c = ascii_lower(c);
-    return lower;
-}
 
 // NaN levels compare unequal, so such a probe never equals another.
 bool same_probe(const WaveProbe& a, const WaveProbe& b)
@@ -141,11 +135,14 @@ void ProbeTable::recordEventPoint(const std::string& node, double time, double v
     }
 }
 
-void ProbeTable::markAnalogEventNode(const std::string& vectorName) { analogEventNodes_.insert(ascii_lower(vectorName)); }
+void ProbeTable::markAnalogEventNode(std::string_view vectorName)
+{
+    analogEventNodes_.insert(to_lower(std::string(vectorName)));
+}
 
 bool ProbeTable::isAnalogEventNode(const std::string& vectorName) const
 {
-    return !analogEventNodes_.empty() && analogEventNodes_.count(ascii_lower(vectorName)) != 0;
+    return !analogEventNodes_.empty() && analogEventNodes_.count(to_lower(vectorName)) != 0;
 }
 
 std::vector<WaveProbe> ProbeTable::copy() const

@@ -86,7 +86,7 @@ public:
 
     // "V(node)" names of event nodes for which ngspice also sends an analog
     // vector; such probes take their analog points from that vector.
-    void markAnalogEventNode(const std::string& vectorName);
+    void markAnalogEventNode(std::string_view vectorName);
     bool isAnalogEventNode(const std::string& vectorName) const;
 
     std::vector<WaveProbe> copy() const;

@@ -3,10 +3,7 @@
 #include "ngspice/NgSpiceCircuit.h"
 #include "ngspice/NgSpiceMessages.h"
 #include "ngspice/ngspiceRun.h"
-#include "properties/numberText.h"
 
-#include <cerrno>
-#include <cmath>
 #include <future>
 #include <iostream>
 #include <memory>
@@ -38,12 +35,8 @@ nlohmann::json points_to_json(const std::vector<WavePoint>& points)
 
 std::string probe_name_for_node(const std::string& node)
 {
-    const char* begin = node.c_str();
-    char* end = nullptr;
-    errno = 0;
-    double value = strtod_c(begin, &end);
-    if (end == begin || errno == ERANGE) value = 0;
-    if (value != 0 || std::isnan(value)) return "V(" + node + ")";
+    // NaN compares unequal to 0 too.
+    if (NgSpiceCircuit::parseDouble(node) != 0) return "V(" + node + ")";
 
     std::string name = node;
     if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z') name[0] = static_cast<char>(name[0] - 'A' + 'a');

@@ -8,6 +8,7 @@
 #include <locale>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -18,18 +19,22 @@ constexpr double ammeter_resistance = 0.001;  // ohms, the host's ammeter part
 // Whether any probe observes the vector. Each vector is listed once per
 // point however many probes observe it: every such probe takes it from the
 // list, so it must not arrive twice.
-bool is_probed(const std::string& vectorName)
+bool is_probed(std::string_view vectorName)
 {
     for (const std::string& probeName : run_state().probe_names)
         if (same_vector_name(probeName, vectorName)) return true;
     return false;
 }
 
-std::string vector_name(const vecvalues& entry) { return entry.name != nullptr ? entry.name : ""; }
+// A view, not a copy: the collectors run once per ngspice point.
+std::string_view vector_name(const vecvalues& entry)
+{
+    return entry.name != nullptr ? std::string_view(entry.name) : std::string_view();
+}
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-void collect_ammeter_values(const std::string& name, double value, std::vector<NamedValue>& currents)
+void collect_ammeter_values(std::string_view name, double value, std::vector<NamedValue>& currents)
 {
     for (AmmeterProbe& ammeter : run_state().ammeter_list) {
         for (auto& node : ammeter.nodes) {
@@ -46,10 +51,18 @@ void collect_ammeter_values(const std::string& name, double value, std::vector<N
     }
 }
 
-void mark_analog_event_node(const std::string& name)
+// Whether the vector name is "V(" + node + ")", compared as
+// same_vector_name does, without building that text.
+bool names_event_node(std::string_view vectorName, std::string_view node)
+{
+    return vectorName.size() == node.size() + 3 && same_vector_name(vectorName.substr(0, 2), "V(") &&
+           vectorName.back() == ')' && same_vector_name(vectorName.substr(2, node.size()), node);
+}
+
+void mark_analog_event_node(std::string_view name)
 {
     for (const auto& node : run_state().event_node_names) {
-        if (same_vector_name(name, "V(" + node.second + ")")) {
+        if (names_event_node(name, node.second)) {
             probe_table().markAnalogEventNode(name);
             return;
         }
@@ -67,10 +80,10 @@ void collect_tran_point(pvecvaluesall values)
     for (int i = 0; i < values->veccount; ++i) {
         const pvecvalues entry = values->vecsa[i];
         if (entry == nullptr) continue;
-        const std::string name = vector_name(*entry);
+        const std::string_view name = vector_name(*entry);
         if (!state.event_node_names.empty()) mark_analog_event_node(name);
         const bool scale = name == "time" && entry->creal >= state.analysis_start;
-        if (is_probed(name)) volts.push_back({name, entry->creal});
+        if (is_probed(name)) volts.push_back({std::string(name), entry->creal});
         collect_ammeter_values(name, entry->creal, currents);
         if (scale) {
             if (!volts.empty()) record_voltage_points(entry->creal, volts);
@@ -87,8 +100,8 @@ void collect_dc_point(pvecvaluesall values)
     for (int i = 0; i < values->veccount; ++i) {
         const pvecvalues entry = values->vecsa[i];
         if (entry == nullptr) continue;
-        const std::string name = vector_name(*entry);
-        if (is_probed(name)) volts.push_back({name, entry->creal});
+        const std::string_view name = vector_name(*entry);
+        if (is_probed(name)) volts.push_back({std::string(name), entry->creal});
         if (name == "v-sweep") {
             record_voltage_points(entry->creal, volts);
             return;
@@ -105,12 +118,12 @@ void collect_ac_point(pvecvaluesall values)
     for (int i = 0; i < values->veccount; ++i) {
         const pvecvalues entry = values->vecsa[i];
         if (entry == nullptr) continue;
-        const std::string name = vector_name(*entry);
+        const std::string_view name = vector_name(*entry);
         const bool scale = name == "frequency" && entry->creal >= state.analysis_start;
         if (entry->is_complex && is_probed(name)) {
             const double magnitude = std::hypot(entry->creal, entry->cimag);
-            gains.push_back({name, 20.0 * std::log10(magnitude)});
-            phases.push_back({name, std::atan2(entry->cimag, entry->creal) * degrees_per_radian});
+            gains.push_back({std::string(name), 20.0 * std::log10(magnitude)});
+            phases.push_back({std::string(name), std::atan2(entry->cimag, entry->creal) * degrees_per_radian});
         }
         if (scale) {
             record_probe_points(entry->creal, gains, GAIN_DATA);

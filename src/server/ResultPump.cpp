@@ -44,6 +44,23 @@ std::vector<Sample> read_new(const SampleRing<Sample>& ring, Position& position)
   return samples;
 }
 
+// The newest entry of a ring, when it gained any since the reader's last
+// call (the same test as read_new), without copying the entries before it:
+// wire meters and indicators stream only their newest entry, and this runs
+// under the output lock.
+template <class Sample, class Position>
+bool read_newest(const SampleRing<Sample>& ring, Position& position, Sample& newest) {
+  const std::uint64_t write = ring.writeIndex();
+  const bool moved = write != position.cursor;
+  if (!moved && !ring.isFull()) return false;  // nothing new, or an empty ring
+  if (!ring.latest(newest)) return false;
+  if (!moved && position.sentAny && same_sample(newest, position.last)) return false;
+  position.cursor = write;
+  position.last = newest;
+  position.sentAny = true;
+  return true;
+}
+
 nlohmann::json pair(const MeterSample& sample) { return nlohmann::json::array({sample.time, sample.value}); }
 
 }  // namespace
@@ -53,18 +70,23 @@ ResultCollector::Pass ResultCollector::collect(const SimSnapshot& snapshot) {
   if (snapshot.meters) {
     for (const MeterData* record : *snapshot.meters) {
       if (!record) continue;
-      std::vector<MeterSample> samples = read_new(record->ring, m_meterPositions[record]);
+      Position<MeterSample>& position = m_meterPositions[record];
+      std::vector<MeterSample> samples;
+      MeterSample newest;
+      if (!is_wire_id(record->name))
+        samples = read_new(record->ring, position);
+      else if (read_newest(record->ring, position, newest))
+        samples.push_back(newest);
       if (samples.empty()) continue;
-      if (is_wire_id(record->name)) samples.erase(samples.begin(), samples.end() - 1);
       pass.meters.push_back(MeterRecord{record->name, std::move(samples)});
     }
   }
   if (snapshot.statuses) {
     for (const ElementStatus* record : *snapshot.statuses) {
       if (!record) continue;
-      std::vector<StatusSample> samples = read_new(record->ring, m_statusPositions[record]);
-      if (samples.empty()) continue;
-      pass.statuses.push_back(StatusRecord{record->name, std::move(samples.back())});
+      StatusSample newest;
+      if (!read_newest(record->ring, m_statusPositions[record], newest)) continue;
+      pass.statuses.push_back(StatusRecord{record->name, std::move(newest)});
     }
   }
   return pass;

@@ -34,7 +34,7 @@ class ResultCollector {
  public:
   struct MeterRecord {
     std::string id;
-    std::vector<MeterSample> samples;  // oldest first, never empty
+    std::vector<MeterSample> samples;  // oldest first, never empty; a wire meter's newest only
   };
   struct StatusRecord {
     std::string id;
@@ -46,9 +46,10 @@ class ResultCollector {
     bool empty() const { return meters.empty() && statuses.empty(); }
   };
 
-  // Copies the new entries of every record of the snapshot and moves the
-  // positions on. Call with the Simulator's output mutex held: ring writers
-  // hold it too, so every ring stays still during the copy.
+  // Copies the new entries of every record of the snapshot (of wire meters
+  // and indicators only the newest one) and moves the positions on. Call
+  // with the Simulator's output mutex held: ring writers hold it too, so
+  // every ring stays still during the copy.
   Pass collect(const SimSnapshot& snapshot);
 
   // The stream message of a pass: meter records as [[t, v], ...] (records

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "common/Eventually.h"
 #include "support/EngineProcess.h"
 #include "support/TcpConnection.h"
 #include "support/WebSocketClient.h"
@@ -94,12 +95,11 @@ TEST_P(FallbackLog, GoesBesideTheExecutableWhateverTheWorkingDirectory) {
 
   const fs::path fallback = engine.executable().parent_path() / "localLog_fallback.txt";
   std::optional<int> port;
-  for (int i = 0; i < 1000 && !port && engine.running(); ++i) {
+  eventually([&] {
     std::ifstream in(fallback);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    port = tarnek_test::ready_port(text);
-    if (!port) usleep(10000);
-  }
+    port = tarnek_test::ready_port(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    return port || !engine.running();
+  });
   ASSERT_TRUE(port) << engine.readStderr();
   EXPECT_FALSE(fs::exists(elsewhere.path() / "localLog_fallback.txt"));
   close_engine(engine, *port);

@@ -9,8 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <deque>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,6 +33,18 @@ using tarnek_test::circuit_item;
 using tarnek_test::circuit_wire;
 using tarnek_test::update_message;
 
+// 5 V fixed voltage, 1 kOhm and a part "<type>-1" to ground, run at speed
+// setting 50 with the given reactive step; a probe measures the part's
+// upper pin ("<type>-1-lPin").
+std::string charging_circuit(std::uint64_t stepPs, const std::string& type, const std::string& attributes) {
+  const std::string part = type + "-1";
+  return circuit_header(stepPs, 50) + circuit_item("Fixed Voltage", "Fixed Voltage-1", "Voltage=\"5\"") +
+         circuit_item("Resistor", "Resistor-1", "Resistance=\"1 k\"") + circuit_item(type, part, attributes) +
+         circuit_item("Ground", "Ground-1") + circuit_item("Probe", part, "voltMes=\"lPin\"") +
+         circuit_wire("Connector-1", "Fixed Voltage-1-outnod", "Resistor-1-lPin") +
+         circuit_wire("Connector-2", "Resistor-1-rPin", part + "-lPin") +
+         circuit_wire("Connector-3", part + "-rPin", "Ground-1-Gnd");
+}
 
 class ReactiveLedStream : public ::testing::Test {
  protected:
@@ -119,14 +130,7 @@ TEST_F(ReactiveLedStream, LedStreamsItsBrightnessAndFollowsAResistanceChange) {
 // within the step error of the exact 5 (1 - e^-1).
 TEST_F(ReactiveLedStream, RcChargesAlongTheBackwardEulerCurve) {
   constexpr std::uint64_t kStep = 10000000;  // 10 us
-  const std::string circuit = circuit_header(kStep, 50) + circuit_item("Fixed Voltage", "Fixed Voltage-1", "Voltage=\"5\"") +
-                              circuit_item("Resistor", "Resistor-1", "Resistance=\"1 k\"") +
-                              circuit_item("Capacitor", "Capacitor-1", "Capacitance=\"1e-6\"") + circuit_item("Ground", "Ground-1") +
-                              circuit_item("Probe", "Capacitor-1", "voltMes=\"lPin\"") +
-                              circuit_wire("Connector-1", "Fixed Voltage-1-outnod", "Resistor-1-lPin") +
-                              circuit_wire("Connector-2", "Resistor-1-rPin", "Capacitor-1-lPin") +
-                              circuit_wire("Connector-3", "Capacitor-1-rPin", "Ground-1-Gnd");
-  ASSERT_TRUE(host->send(start_message(circuit)));
+  ASSERT_TRUE(host->send(start_message(charging_circuit(kStep, "Capacitor", "Capacitance=\"1e-6\""))));
   const auto samples = probeUntil("Capacitor-1-lPin", 1 + 500 * kStep);
   ASSERT_FALSE(samples.empty());
 
@@ -157,14 +161,7 @@ TEST_F(ReactiveLedStream, RcChargesAlongTheBackwardEulerCurve) {
 // i = V/R (1 - e^(-tR/L)).
 TEST_F(ReactiveLedStream, RlCurrentRisesTowardVOverR) {
   constexpr std::uint64_t kStep = 1000000;  // 1 us
-  const std::string circuit = circuit_header(kStep, 50) + circuit_item("Fixed Voltage", "Fixed Voltage-1", "Voltage=\"5\"") +
-                              circuit_item("Resistor", "Resistor-1", "Resistance=\"1 k\"") +
-                              circuit_item("Inductor", "Inductor-1", "Inductance=\"10 m\"") + circuit_item("Ground", "Ground-1") +
-                              circuit_item("Probe", "Inductor-1", "voltMes=\"lPin\"") +
-                              circuit_wire("Connector-1", "Fixed Voltage-1-outnod", "Resistor-1-lPin") +
-                              circuit_wire("Connector-2", "Resistor-1-rPin", "Inductor-1-lPin") +
-                              circuit_wire("Connector-3", "Inductor-1-rPin", "Ground-1-Gnd");
-  ASSERT_TRUE(host->send(start_message(circuit)));
+  ASSERT_TRUE(host->send(start_message(charging_circuit(kStep, "Inductor", "Inductance=\"10 m\""))));
   const auto samples = probeUntil("Inductor-1-lPin", 1 + 100 * kStep);
   ASSERT_FALSE(samples.empty());
 

@@ -241,6 +241,23 @@ TEST_F(Collectors, EventNodeDeliveredAsAnalogVectorIsMarked)
     EXPECT_EQ(points(table_probe("V(d2)", digital_probe).digitalData), (Points{{2e-6, 1.0}}));
 }
 
+TEST_F(Collectors, AnEventNodesVectorIsMarkedWhateverTheCaseOfItsLetters)
+{
+    struct Case {
+        const char* node;
+        const char* vector;
+        bool marked;
+    } cases[] = {{"m1", "V(m1)", true},   {"m2", "v(M2)", true}, {"M3", "V(m3)", true},  {"m4", "V(m44)", false},
+                 {"m5", "V(m5", false},   {"m6", "m6", false},   {"m7", "I(m7)", false}, {"m8", "V(m8))", false},
+                 {"", "V()", true}};
+    int index = 100;
+    for (const Case& c : cases) run_state().event_node_names[index++] = c.node;
+    for (const Case& c : cases) {
+        collect_tran_point(Record().real(c.vector, 1.0).real("time", 1e-6).get());
+        EXPECT_EQ(probe_table().isAnalogEventNode(std::string("V(") + c.node + ")"), c.marked) << c.vector;
+    }
+}
+
 TEST_F(Collectors, SecondRunHoldsOnlyItsOwnPoints)
 {
     probe("V(1)", analog_probe);

@@ -7,6 +7,8 @@
 #include "ngspice/ngspiceRun.h"
 #include "ngspiceTestSupport.h"
 
+#include "common/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -14,7 +16,6 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
-#include <thread>
 #include <string>
 
 namespace {
@@ -297,12 +298,13 @@ TEST_F(NgSpiceBridge, ControlSectionsAreNotRun)
     EXPECT_FALSE(reply_probe(reply, "V(2)").at("voltData").empty());
 }
 
+// A transient of 10^12 steps: it runs far longer than any wait.
+const char* const endless_netlist = "endless\nV1 1 0 SIN(0 1 1k)\nR1 1 2 1k\nR2 2 0 1k\n.tran 1n 1000 0 1n\n.end\n";
+
 TEST_F(NgSpiceBridge, TimeOutThenAGoodRunWithOnlyItsOwnPoints)
 {
     add_probe_node("2", analog_probe, 0, 0);
-    // A transient of 10^12 steps: it runs far longer than any wait.
-    const AnalysisOutcome endless =
-        run_analysis("endless\nV1 1 0 SIN(0 1 1k)\nR1 1 2 1k\nR2 2 0 1k\n.tran 1n 1000 0 1n\n.end\n", 200ms);
+    const AnalysisOutcome endless = run_analysis(endless_netlist, 200ms);
     EXPECT_TRUE(endless.timedOut);
     EXPECT_EQ(endless.reply, (nlohmann::json{{"ngspiceErrorMes", {time_out_text}}}));
 
@@ -320,14 +322,10 @@ TEST_F(NgSpiceBridge, TimeOutThenAGoodRunWithOnlyItsOwnPoints)
 TEST_F(NgSpiceBridge, TimedOutRunIsStoppedWithoutWaitingForTheNextRequest)
 {
     add_probe_node("2", analog_probe, 0, 0);
-    const AnalysisOutcome endless =
-        run_analysis("endless\nV1 1 0 SIN(0 1 1k)\nR1 1 2 1k\nR2 2 0 1k\n.tran 1n 1000 0 1n\n.end\n", 200ms);
+    const AnalysisOutcome endless = run_analysis(endless_netlist, 200ms);
     ASSERT_TRUE(endless.timedOut);
     // Left alone, the run would go on for days; stopped, it ends at once.
-    // (The guard only keeps a broken stop from hanging the test.)
-    const auto guard = std::chrono::steady_clock::now() + 30s;
-    while (ngspice_run_in_progress() && std::chrono::steady_clock::now() < guard) std::this_thread::sleep_for(1ms);
-    EXPECT_FALSE(ngspice_run_in_progress());
+    EXPECT_TRUE(eventually([] { return !ngspice_run_in_progress(); }));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "serverTestSupport.h"
+#include "support/EngineProcess.h"
 
 namespace {
 
@@ -111,8 +112,8 @@ TEST(Server, RedirectGivesTheStreamsBack) {
 }
 
 TEST(Server, OpenTruncatesAndFailsCleanly) {
-  TempDir dir;
-  const std::string path = (dir.path / "log.txt").string();
+  tarnek_test::TempFolder dir;
+  const std::string path = (dir.path() / "log.txt").string();
   std::ofstream(path) << "old run\n";
   {
     auto sink = LogSink::open(path);
@@ -122,8 +123,8 @@ TEST(Server, OpenTruncatesAndFailsCleanly) {
   std::ifstream in(path);
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(all, "new run\n");
-  EXPECT_EQ(LogSink::open((dir.path / "missing" / "log.txt").string()), nullptr);
-  EXPECT_EQ(LogSink::open(dir.path.string()), nullptr);  // a folder
+  EXPECT_EQ(LogSink::open((dir.path() / "missing" / "log.txt").string()), nullptr);
+  EXPECT_EQ(LogSink::open(dir.path().string()), nullptr);  // a folder
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ TEST_F(UtcZone, FormatsWholeSecondsAndThreeDigitMilliseconds) {
       {59999, "1970-01-01 00:00:59.999"},
       {1709251199123, "2024-02-29 23:59:59.123"},
       {1709251200000, "2024-03-01 00:00:00.000"},
+      // Before 1970 the milliseconds still count up within their second.
+      {-1, "1969-12-31 23:59:59.999"},
+      {-1500, "1969-12-31 23:59:58.500"},
   };
   for (const auto& c : cases) {
     const system_clock::time_point when{duration_cast<system_clock::duration>(milliseconds(c.millis))};

@@ -6,13 +6,13 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "common/Eventually.h"
 #include "kernel/SimMeter.h"
 #include "kernel/Simulator.h"
 #include "server/ResultPump.h"
@@ -22,15 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
 
 // Pushes samples whose times count on from 1 and whose values are time / 2.
 struct Feed {
@@ -115,6 +106,38 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"CapacityOneEachPass", 1, 1, 1, pairs({2})},
         RangeCase{"CapacityOneSeveral", 1, 0, 3, pairs({3})}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
+
+// Wire meters and indicators take, of the same entries, only the newest; a
+// pass after it with nothing new takes nothing.
+TEST_P(RingRanges, NewestOnlyRecordsTakeTheNewestOfTheNewEntries) {
+  const RangeCase& c = GetParam();
+  MeterData wire("Wire-1", c.capacity);
+  ElementStatus led("Led-1", c.capacity);
+  ResultCollector collector;
+  const SimSnapshot snapshot = snapshot_of({&wire}, {&led});
+  std::uint64_t time = 0;
+  const auto push = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      ++time;
+      wire.ring.push(MeterSample{time, time / 2.0});
+      led.ring.push(StatusSample{time, std::to_string(time)});
+    }
+  };
+
+  push(c.before);
+  collector.collect(snapshot);
+  push(c.between);
+  const json message = ResultCollector::toJson(collector.collect(snapshot));
+
+  if (c.expected.is_null()) {
+    EXPECT_TRUE(message.is_null()) << message.dump();
+  } else {
+    const std::uint64_t newest = c.expected.back().at(0).get<std::uint64_t>();
+    EXPECT_EQ(message, json({{"Wire-1", json::array({newest, newest / 2.0})},
+                             {"Led-1", json::array({newest, std::to_string(newest)})}}));
+  }
+  EXPECT_TRUE(ResultCollector::toJson(collector.collect(snapshot)).is_null());
+}
 
 TEST(ResultMessage, WireRecordsSendOnlyTheirNewestSampleOthersEverySample) {
   MeterData wire("Wire-3", 100);
@@ -263,7 +286,7 @@ TEST_F(PumpTest, EverySampleReachesTheHostOnceAndInOrderWhileTheRunGoesOn) {
   for (const MeterSample& sample : meter->data.ring.readSince(cursor)) written.push_back(sample.time);
   ASSERT_GE(written.size(), 300u);
 
-  ASSERT_TRUE(wait_until([&] { return receivedTimes(*connection).size() >= written.size(); }));
+  ASSERT_TRUE(eventually([&] { return receivedTimes(*connection).size() >= written.size(); }));
   pump.stop();
   EXPECT_EQ(receivedTimes(*connection), written);
 }
@@ -272,7 +295,7 @@ TEST_F(PumpTest, NothingIsSentWhileNoRingGainsEntriesNorAfterStop) {
   auto connection = std::make_shared<FakeConnection>();
   ResultPump pump(*sim, connection);
   sim->runCircuit();
-  ASSERT_TRUE(wait_until([&] { return frames(*connection) >= 1; }));
+  ASSERT_TRUE(eventually([&] { return frames(*connection) >= 1; }));
   const std::size_t settled = frames(*connection);
   std::this_thread::sleep_for(100ms);  // several passes with nothing new
   EXPECT_EQ(frames(*connection), settled);
@@ -292,7 +315,7 @@ TEST_F(PumpTest, AClosedConnectionEndsThePumpWithOneErrorLineAndTheRunGoesOn) {
   }
   ResultPump pump(*sim, connection);
   for (int i = 0; i < 3; ++i) sim->runCircuit();
-  ASSERT_TRUE(wait_until([&] { return !pump.running(); }));
+  ASSERT_TRUE(eventually([&] { return !pump.running(); }));
   const std::uint64_t before = meter->data.ring.writeIndex();
   for (int i = 0; i < 3; ++i) sim->runCircuit();
   std::this_thread::sleep_for(60ms);  // passes would have come by now
@@ -321,7 +344,7 @@ TEST_F(PumpTest, ASlowHostDoesNotHoldUpTheSimulation) {
     for (int i = 0; i < 5; ++i) sim->runCircuit();
     stepped = true;
   });
-  const bool done = wait_until([&] { return stepped.load(); }, 10s);
+  const bool done = eventually([&] { return stepped.load(); });
   connection->setOpen(true);
   step.join();
   EXPECT_TRUE(done) << "the step waited for the host";

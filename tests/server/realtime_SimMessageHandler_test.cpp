@@ -3,16 +3,14 @@
 // replaces another. Circuits here run without their timer thread; the test
 // drives step windows itself.
 
-#include <chrono>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <optional>
-#include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "common/Eventually.h"
 #include "framework/Circuit.h"
 #include "kernel/SimMeter.h"
 #include "kernel/Simulator.h"
@@ -24,7 +22,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using nlohmann::json;
 
 struct SpeedCase {
@@ -53,17 +50,20 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeedCase{"-", 0.8, false}, SpeedCase{"12345678901", 0.8, false},
                       SpeedCase{"-12345678901", 0.8, false}));
 
+// A circuit without its timer thread: nothing steps it unless the test does.
+std::unique_ptr<Circuit> manual_circuit(const std::string& text) {
+  auto circuit = std::make_unique<Circuit>(text);
+  circuit->getSimulator()->setManualTicks(true);
+  return circuit;
+}
+
 // What the running circuit keeps: whatever the host sends, a finite factor
 // within the Simulator's bounds (negative settings included).
 class SpeedBounds : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SpeedBounds, StoredFactorIsFinitePositiveAndBounded) {
   CapturedConsole console;
-  RealtimeSession session([](const std::string& text) {
-    auto circuit = std::make_unique<Circuit>(text);
-    circuit->getSimulator()->setManualTicks(true);
-    return circuit;
-  });
+  RealtimeSession session(manual_circuit);
   ASSERT_TRUE(session.start("", std::make_shared<FakeConnection>()));
   session.setSpeed(GetParam());
   const double speed = session.circuit()->getSimulator()->getSpeed();
@@ -77,11 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Speed, SpeedBounds,
 
 TEST(SpeedSetting, ATextThatIsNoNumberLogsTheConversionFailureAndSets08) {
   CapturedConsole console;
-  RealtimeSession session([](const std::string& text) {
-    auto circuit = std::make_unique<Circuit>(text);
-    circuit->getSimulator()->setManualTicks(true);
-    return circuit;
-  });
+  RealtimeSession session(manual_circuit);
   ASSERT_TRUE(session.start("", std::make_shared<FakeConnection>()));
   session.setSpeed("abc");
   EXPECT_DOUBLE_EQ(session.circuit()->getSimulator()->getSpeed(), 0.8);
@@ -133,15 +129,6 @@ class StepMeter : public SimMeter {
   MeterData data;
 };
 
-bool wait_until(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
-
 class SessionTest : public ::testing::Test {
  protected:
   // Circuits without a timer thread, each with a meter of the test's own
@@ -150,8 +137,7 @@ class SessionTest : public ::testing::Test {
     return [this](const std::string& text) {
       ++built;
       previousGoneAtBuild = Circuit::self() == nullptr && Simulator::self() == nullptr;
-      auto circuit = std::make_unique<Circuit>(text);
-      circuit->getSimulator()->setManualTicks(true);
+      auto circuit = manual_circuit(text);
       circuit->getSimulator()->setWallClock([] { return std::int64_t{1000}; });
       meters.push_back(std::make_unique<StepMeter>());
       circuit->getSimulator()->addMeter(meters.back().get());
@@ -179,7 +165,7 @@ TEST_F(SessionTest, AStartedRunStreamsToItsConnectionAndLogsStartSimOk) {
   EXPECT_NE(console.text().find("StartSim_Ok\n"), std::string::npos);
 
   windows(session, 3);
-  ASSERT_TRUE(wait_until([&] { return !sent(*host).empty(); }));
+  ASSERT_TRUE(eventually([&] { return !sent(*host).empty(); }));
   EXPECT_TRUE(json::parse(sent(*host).front()).contains("Probe-1-x"));
 }
 
@@ -189,7 +175,7 @@ TEST_F(SessionTest, ASecondStartEndsTheFirstRunAndPumpBeforeBuildingAndStreamsOn
   auto second = std::make_shared<FakeConnection>();
   ASSERT_TRUE(session.start("", first));
   windows(session, 2);
-  ASSERT_TRUE(wait_until([&] { return !sent(*first).empty(); }));
+  ASSERT_TRUE(eventually([&] { return !sent(*first).empty(); }));
 
   ASSERT_TRUE(session.start("", second));
   EXPECT_EQ(built, 2);
@@ -207,7 +193,7 @@ TEST_F(SessionTest, ASecondStartEndsTheFirstRunAndPumpBeforeBuildingAndStreamsOn
     for (const std::string& frame : sent(*second)) count += json::parse(frame).at("Probe-1-x").size();
     return count;
   };
-  EXPECT_TRUE(wait_until([&] { return received() >= written; }));
+  EXPECT_TRUE(eventually([&] { return received() >= written; }));
   session.end();
   EXPECT_EQ(received(), written);
   EXPECT_EQ(sent(*first).size(), firstFrames);

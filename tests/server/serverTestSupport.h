@@ -15,19 +15,6 @@
 #include "server/HostConnection.h"
 #include "server/LogSink.h"
 
-// A scratch folder, removed with the object.
-struct TempDir {
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarnek-server-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  std::filesystem::path path;
-};
-
 // Records what a handler or the front end sends.
 class FakeConnection : public HostConnection {
  public:
