@@ -28,11 +28,11 @@ std::string junction_chain(int count)
     for (int i = 0; i < count; ++i)
         text << "<item itemtype=\"Node\" CircId=\"B-" << i << "\" Num=\"3\" />\n";
     for (int i = 0; i + 1 < count; ++i)
-        text << "<item itemtype=\"Connector\" uid=\"W-" << i << "\" startpinid=\"J-" << i
-             << "-1\" endpinid=\"J-" << i + 1 << "-0\" />\n";
+        text << "<item itemtype=\"Connector\" uid=\"W-" << i << "\" startpinid=\"J-" << i << "-1\" endpinid=\"J-"
+             << i + 1 << "-0\" />\n";
     for (int i = 0; i < count; ++i)
-        text << "<item itemtype=\"Connector\" uid=\"V-" << i << "\" startpinid=\"J-" << i
-             << "-2\" endpinid=\"B-" << i << "-0\" />\n";
+        text << "<item itemtype=\"Connector\" uid=\"V-" << i << "\" startpinid=\"J-" << i << "-2\" endpinid=\"B-" << i
+             << "-0\" />\n";
     return text.str();
 }
 

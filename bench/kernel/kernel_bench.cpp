@@ -86,8 +86,7 @@ private:
 class SquareSource : public eElement
 {
 public:
-    SquareSource(ePin* pin, double amperes, std::uint64_t period)
-        : eElement("I1"), m_amperes(amperes), m_period(period)
+    SquareSource(ePin* pin, double amperes, std::uint64_t period) : eElement("I1"), m_amperes(amperes), m_period(period)
     {
         m_pins.assign(1, pin);
     }

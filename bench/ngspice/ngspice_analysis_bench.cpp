@@ -35,8 +35,10 @@ std::vector<std::string> lines_of(const std::string& text)
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
     return lines;
@@ -70,7 +72,8 @@ void BM_NgspiceOwnRun(benchmark::State& state)
         run_state().analysis_kind = ANALYSIS_NONE;
         run_state().probe_names.clear();
         std::vector<char*> array;
-        for (std::string& line : lines) array.push_back(line.data());
+        for (std::string& line : lines)
+            array.push_back(line.data());
         array.push_back(nullptr);
         library.circ(array.data());
         library.command("run");
@@ -82,7 +85,8 @@ void BM_NgspiceOwnRun(benchmark::State& state)
 BENCHMARK(BM_AnalysisRequest)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NgspiceOwnRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class NullBuffer : public std::streambuf {
+class NullBuffer : public std::streambuf
+{
 protected:
     int overflow(int c) override { return c; }
     std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
@@ -93,7 +97,8 @@ protected:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
 
     std::ostream results(std::cout.rdbuf());
     std::ostream problems(std::cerr.rdbuf());

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <unordered_set>
 
-#include "framework/ComponentSetLoader.h"
 #include "framework/Component.h"
+#include "framework/ComponentSetLoader.h"
 #include "framework/Connector.h"
 #include "framework/ItemRegistry.h"
 #include "framework/Node.h"
@@ -348,8 +348,9 @@ std::string Circuit::translateId(const std::string& id) const
     }
     for (std::size_t i = 1; i < pieces.size(); ++i) {
         const std::string& piece = pieces[i];
-        const bool number = !piece.empty()
-            && std::all_of(piece.begin(), piece.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+        const bool number = !piece.empty() && std::all_of(piece.begin(), piece.end(), [](unsigned char c) {
+            return std::isdigit(c) != 0;
+        });
         if (!number)
             continue;
         auto mapped = m_boardIdMap.find(piece);

@@ -30,7 +30,7 @@ struct CompStateChange
     bool operator==(const CompStateChange& other) const
     {
         return itemId == other.itemId && propName == other.propName && stateText == other.stateText
-            && spare == other.spare;
+               && spare == other.spare;
     }
 };
 
@@ -139,8 +139,7 @@ public:
     int getHistoryLimit() const { return m_historyLimit; }
     // What the circuit looked like at an earlier point, compared by
     // reportStateChanges; nothing in the engine takes snapshots.
-    void setSnapshots(std::vector<Connector*> connectors, std::vector<Component*> components,
-                      std::vector<Node*> nodes);
+    void setSnapshots(std::vector<Connector*> connectors, std::vector<Component*> components, std::vector<Node*> nodes);
     void setSavedState(const CompBase* item, const std::string& state) { m_savedStates[item] = state; }
 
     // --- Fields other parts read and write ---

@@ -69,8 +69,8 @@ int Circuit::setAttribute(const std::vector<std::string>& list)
                 }
             }
         } catch (const std::exception& e) {
-            std::cerr << "Circuit::setAttribute: " << id << " " << (list.size() > 1 ? list[1] : std::string())
-                      << ": " << e.what() << std::endl;
+            std::cerr << "Circuit::setAttribute: " << id << " " << (list.size() > 1 ? list[1] : std::string()) << ": "
+                      << e.what() << std::endl;
             return 0;
         }
     }

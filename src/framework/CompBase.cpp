@@ -171,16 +171,11 @@ comProperty* CompBase::getProperty(const std::string& name) const
 void rename_legacy_property(std::string& name)
 {
     static const std::unordered_map<std::string, std::string> renames = {
-        {"id", "label"},
-        {"Volts", "Voltage"},
-        {"Show_res", "Show_Val"},
-        {"Show_Amp", "Show_Val"},
-        {"Show_Ind", "Show_Val"},
-        {"Show_Cap", "Show_Val"},
-        {"Show_Volt", "Show_Val"},
-        {"Show_volt", "Show_Val"},
-        {"Duty_Square", "Duty"},
-        {"S_R_Inverted", "Reset_Inverted"},
+        {"id", "label"},           {"Volts", "Voltage"},
+        {"Show_res", "Show_Val"},  {"Show_Amp", "Show_Val"},
+        {"Show_Ind", "Show_Val"},  {"Show_Cap", "Show_Val"},
+        {"Show_Volt", "Show_Val"}, {"Show_volt", "Show_Val"},
+        {"Duty_Square", "Duty"},   {"S_R_Inverted", "Reset_Inverted"},
     };
     auto found = renames.find(name);
     if (found != renames.end())

@@ -20,14 +20,13 @@ void remove_every(std::vector<Pin*>& pins, Pin* pin)
 
 Component::Component(std::string type, std::string id) : CompBase(std::move(type), std::move(id))
 {
-    propGroup group{"CompBase",
-                    {new stringProp<Component>("itemtype", "", "", this, &CompBase::getItemType,
-                                               &CompBase::keepItemType, 0, "string"),
-                     new stringProp<Component>("CircId", "", "", this, &CompBase::getId, &CompBase::setId, 0,
-                                               "string"),
-                     new boolProp<Component>("mainComp", "", "", this, &Component::isMainComp,
-                                             &Component::setMainComp, 0, "bool")},
-                    3};
+    propGroup group{
+        "CompBase",
+        {new stringProp<Component>("itemtype", "", "", this, &CompBase::getItemType, &CompBase::keepItemType, 0,
+                                   "string"),
+         new stringProp<Component>("CircId", "", "", this, &CompBase::getId, &CompBase::setId, 0, "string"),
+         new boolProp<Component>("mainComp", "", "", this, &Component::isMainComp, &Component::setMainComp, 0, "bool")},
+        3};
     addPropGroup(group, true);
 }
 

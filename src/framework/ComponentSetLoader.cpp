@@ -20,7 +20,8 @@ ComponentSetLoader::ComponentSetLoader()
 
 ComponentSetLoader::~ComponentSetLoader()
 {
-    if (current_set_loader == this) current_set_loader = nullptr;
+    if (current_set_loader == this)
+        current_set_loader = nullptr;
 }
 
 void ComponentSetLoader::loadSets(const fs::path& folder)
@@ -36,20 +37,19 @@ void ComponentSetLoader::loadSets(const fs::path& folder)
     std::vector<fs::path> setFiles;
     fs::directory_iterator entry(folder, error);
     for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
-        if (entry->path().extension().u8string() == ".xml") setFiles.push_back(entry->path());
+        if (entry->path().extension().u8string() == ".xml")
+            setFiles.push_back(entry->path());
     }
     if (error) {
-        std::cerr << "Cannot list directory " << std::quoted(folderText) << ": " << error.message()
-                  << std::endl;
+        std::cerr << "Cannot list directory " << std::quoted(folderText) << ": " << error.message() << std::endl;
         return;
     }
-    std::sort(setFiles.begin(), setFiles.end(), [](const fs::path& a, const fs::path& b) {
-        return a.filename().u8string() < b.filename().u8string();
-    });
+    std::sort(setFiles.begin(), setFiles.end(),
+              [](const fs::path& a, const fs::path& b) { return a.filename().u8string() < b.filename().u8string(); });
 
-    std::cout << std::endl << "Loading Component sets at:" << std::endl
-              << std::quoted(folderText) << std::endl;
-    for (const auto& file : setFiles) loadSetFile(file.u8string());
+    std::cout << std::endl << "Loading Component sets at:" << std::endl << std::quoted(folderText) << std::endl;
+    for (const auto& file : setFiles)
+        loadSetFile(file.u8string());
     std::cout << std::endl;
 }
 
@@ -72,22 +72,22 @@ void ComponentSetLoader::loadSetFile(const std::string& file)
         // The category is only shown by the host's palette: its items are
         // still usable without it.
         if (!itemSet->Attribute("category")) {
-            std::cerr << "Error in file " << file << " line " << itemSet->Row()
-                      << ": itemset without \"category\"" << std::endl;
+            std::cerr << "Error in file " << file << " line " << itemSet->Row() << ": itemset without \"category\""
+                      << std::endl;
         }
         for (const TiXmlElement* item = itemSet->FirstChildElement("item"); item;
              item = item->NextSiblingElement("item")) {
             const char* name = item->Attribute("name");
             if (!name) {
-                std::cerr << "Error in file " << file << " line " << item->Row()
-                          << ": item without \"name\" ignored" << std::endl;
+                std::cerr << "Error in file " << file << " line " << item->Row() << ": item without \"name\" ignored"
+                          << std::endl;
                 continue;
             }
             // The first file (and the first item) that lists a name keeps it.
-            if (m_itemSetFiles.emplace(name, file).second) m_itemNames.emplace_back(name);
+            if (m_itemSetFiles.emplace(name, file).second)
+                m_itemNames.emplace_back(name);
         }
     }
 
-    std::cout << "        Loaded Component set:           " << fs::u8path(file).filename().u8string()
-              << std::endl;
+    std::cout << "        Loaded Component set:           " << fs::u8path(file).filename().u8string() << std::endl;
 }

@@ -22,16 +22,16 @@ Connector::Connector(std::string type, std::string id, Pin* startPin, Pin* endPi
     if (Circuit* circuit = getCircuit())
         circuit->enterItemId(getId(), this, false);
 
-    propGroup group{"Main",
-                    {new stringProp<Connector>("itemtype", "", "", this, &CompBase::getItemType,
-                                               &Connector::ignoreValue, 0, "string"),
-                     new stringProp<Connector>("uid", "", "", this, &CompBase::getId, &Connector::ignoreValue, 0,
-                                               "string"),
-                     new stringProp<Connector>("startpinid", "", "", this, &Connector::getStartPinId,
-                                               &Connector::ignoreValue, 0, "string"),
-                     new stringProp<Connector>("endpinid", "", "", this, &Connector::getEndPinId,
-                                               &Connector::ignoreValue, 0, "string")},
-                    0};
+    propGroup group{
+        "Main",
+        {new stringProp<Connector>("itemtype", "", "", this, &CompBase::getItemType, &Connector::ignoreValue, 0,
+                                   "string"),
+         new stringProp<Connector>("uid", "", "", this, &CompBase::getId, &Connector::ignoreValue, 0, "string"),
+         new stringProp<Connector>("startpinid", "", "", this, &Connector::getStartPinId, &Connector::ignoreValue, 0,
+                                   "string"),
+         new stringProp<Connector>("endpinid", "", "", this, &Connector::getEndPinId, &Connector::ignoreValue, 0,
+                                   "string")},
+        0};
     addPropGroup(group, true);
 }
 

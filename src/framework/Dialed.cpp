@@ -22,8 +22,7 @@ void Dialed::dialChanged()
 std::vector<comProperty*> Dialed::dialProps()
 {
     return {new boolProp<Dialed>("Slider", "Slider", "", this, &Dialed::isSlider, &Dialed::setSlider, 0, "bool"),
-            new doubleProp<Dialed>("Scale", "Scale", "", this, &Dialed::getScale, &Dialed::setScale, 0,
-                                   "double")};
+            new doubleProp<Dialed>("Scale", "Scale", "", this, &Dialed::getScale, &Dialed::setScale, 0, "double")};
 }
 
 void Dialed::setScale(double scale)

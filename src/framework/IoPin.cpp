@@ -3,8 +3,7 @@
 #include "kernel/Simulator.h"
 #include "kernel/eNode.h"
 
-IoPin::IoPin(const std::string& id, int index, Component* component, int mode)
-    : Pin(id, index, component), eElement(id)
+IoPin::IoPin(const std::string& id, int index, Component* component, int mode) : Pin(id, index, component), eElement(id)
 {
     setPinMode(mode);
 }

@@ -14,7 +14,7 @@ std::map<std::string, LibraryItemFn>& registered_classes()
     return table;
 }
 
-} // namespace
+}  // namespace
 
 ItemClassRegistration::ItemClassRegistration(const char* type, LibraryItemFn libraryItem)
 {
@@ -23,8 +23,8 @@ ItemClassRegistration::ItemClassRegistration(const char* type, LibraryItemFn lib
         // May run before any other static object, so the standard streams
         // are made ready first.
         std::ios_base::Init streamsReady;
-        std::cerr << "ItemClassRegistration: item type \"" << type
-                  << "\" is registered twice; the first class is kept" << std::endl;
+        std::cerr << "ItemClassRegistration: item type \"" << type << "\" is registered twice; the first class is kept"
+                  << std::endl;
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-ItemDescriptor::ItemDescriptor(std::string name_, std::string category_, std::string icon_,
-                               std::string type_, ConstructFn construct_)
+ItemDescriptor::ItemDescriptor(std::string name_, std::string category_, std::string icon_, std::string type_,
+                               ConstructFn construct_)
     : name(std::move(name_)),
       category(std::move(category_)),
       icon(std::move(icon_)),

@@ -17,8 +17,7 @@ using ConstructFn = Component* (*)(std::string type, std::string id);
 class ItemDescriptor
 {
 public:
-    ItemDescriptor(std::string name, std::string category, std::string icon, std::string type,
-                   ConstructFn construct);
+    ItemDescriptor(std::string name, std::string category, std::string icon, std::string type, ConstructFn construct);
 
     ItemDescriptor(const ItemDescriptor&) = delete;
     ItemDescriptor& operator=(const ItemDescriptor&) = delete;

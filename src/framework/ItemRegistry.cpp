@@ -109,10 +109,12 @@ constexpr ItemRow kUnlistedRows[] = {
 const ItemRow* find_row(const std::string& type)
 {
     for (const auto& row : kCreatableRows) {
-        if (type == row.type) return &row;
+        if (type == row.type)
+            return &row;
     }
     for (const auto& row : kUnlistedRows) {
-        if (type == row.type) return &row;
+        if (type == row.type)
+            return &row;
     }
     return nullptr;
 }
@@ -122,7 +124,7 @@ std::unique_ptr<ItemDescriptor> make_descriptor(const ItemRow& row, ConstructFn 
     return std::make_unique<ItemDescriptor>(row.name, row.category, row.icon, row.type, construct);
 }
 
-} // namespace
+}  // namespace
 
 ItemRegistry::ItemRegistry()
 {
@@ -132,7 +134,8 @@ ItemRegistry::ItemRegistry()
 
 ItemRegistry::~ItemRegistry()
 {
-    if (current_item_registry == this) current_item_registry = nullptr;
+    if (current_item_registry == this)
+        current_item_registry = nullptr;
 }
 
 void ItemRegistry::fill()
@@ -157,13 +160,15 @@ void ItemRegistry::fill()
 
 void ItemRegistry::addItem(std::unique_ptr<ItemDescriptor> item)
 {
-    if (item) m_items.push_back(std::move(item));
+    if (item)
+        m_items.push_back(std::move(item));
 }
 
 const ItemDescriptor* ItemRegistry::findByName(const std::string& name) const
 {
     for (const auto& item : m_items) {
-        if (item->name == name) return item.get();
+        if (item->name == name)
+            return item.get();
     }
     return nullptr;
 }

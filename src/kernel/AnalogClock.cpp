@@ -6,8 +6,7 @@
 
 std::atomic<AnalogClock*> AnalogClock::s_self{nullptr};
 
-AnalogClock::AnalogClock(Simulator* owner)
-    : eElement("AnalogClock", Unregistered{}), m_owner(owner)
+AnalogClock::AnalogClock(Simulator* owner) : eElement("AnalogClock", Unregistered{}), m_owner(owner)
 {
     s_self.store(this, std::memory_order_release);
 }

@@ -132,7 +132,8 @@ void CircMatrix::setRhs(int row, double value)
     const int c = m_circuitOf[static_cast<std::size_t>(row - 1)];
     if (c < 0)
         return;
-    m_circuits[static_cast<std::size_t>(c)].rhs[static_cast<std::size_t>(m_positionOf[static_cast<std::size_t>(row - 1)])] = value;
+    m_circuits[static_cast<std::size_t>(c)]
+        .rhs[static_cast<std::size_t>(m_positionOf[static_cast<std::size_t>(row - 1)])] = value;
 }
 
 void CircMatrix::markAdmitChanged(int circuit)

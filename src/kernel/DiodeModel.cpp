@@ -70,8 +70,8 @@ bool parseDecimal(const char* text, double& value)
     while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
         ++p;
     const char* digits = (*p == '+' || *p == '-') ? p + 1 : p;
-    const bool startsNumber = (*digits >= '0' && *digits <= '9')
-        || (*digits == '.' && digits[1] >= '0' && digits[1] <= '9');
+    const bool startsNumber =
+        (*digits >= '0' && *digits <= '9') || (*digits == '.' && digits[1] >= '0' && digits[1] <= '9');
     if (!startsNumber)
         return false;
     char* end = nullptr;
@@ -173,8 +173,7 @@ void DiodeModels::load(const std::string& folder)
         Table table = Table::Diode;
         if (!tableOfType(type, table))
             continue;  // other device families are not ours
-        for (const TiXmlElement* item = set->FirstChildElement("item"); item;
-             item = item->NextSiblingElement("item")) {
+        for (const TiXmlElement* item = set->FirstChildElement("item"); item; item = item->NextSiblingElement("item")) {
             const char* nameText = item->Attribute("name");
             const std::string name = nameText ? nameText : "";
             const DiodeModel entry = readItem(*item, table, name);
@@ -218,8 +217,7 @@ std::vector<std::string> DiodeModels::names(Table table)
 bool DiodeModels::isUsable(const DiodeModel& entry)
 {
     eDiode::Derived derived;
-    return std::isfinite(entry.resist)
-        && eDiode::derive(entry.satCurr_nA * 1e-9, entry.emCoef, entry.brkDown, derived);
+    return std::isfinite(entry.resist) && eDiode::derive(entry.satCurr_nA * 1e-9, entry.emCoef, entry.brkDown, derived);
 }
 
 std::vector<std::string> diode_model_names()

@@ -76,11 +76,27 @@ public:
     }
 
     std::uint64_t capacity() const { return m_capacity; }
-    std::uint64_t writeIndex() const { std::lock_guard<std::mutex> l(m_mutex); return m_write; }
-    std::uint64_t readIndex() const { std::lock_guard<std::mutex> l(m_mutex); return m_read; }
-    bool isFull() const { std::lock_guard<std::mutex> l(m_mutex); return m_full; }
+    std::uint64_t writeIndex() const
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        return m_write;
+    }
+    std::uint64_t readIndex() const
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        return m_read;
+    }
+    bool isFull() const
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        return m_full;
+    }
     // Slots holding storage so far (at most the capacity).
-    std::size_t storedSlots() const { std::lock_guard<std::mutex> l(m_mutex); return m_entries.size(); }
+    std::size_t storedSlots() const
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        return m_entries.size();
+    }
 
 private:
     Sample slot(std::uint64_t i) const
@@ -116,8 +132,7 @@ struct ElementStatus
 {
     static constexpr std::uint64_t kCapacity = 100000;
 
-    explicit ElementStatus(const std::string& name, std::uint64_t capacity = kCapacity)
-        : name(name), ring(capacity) {}
+    explicit ElementStatus(const std::string& name, std::uint64_t capacity = kCapacity) : name(name), ring(capacity) {}
 
     const std::string name;
     SampleRing<StatusSample> ring;

@@ -35,8 +35,7 @@ bool starts_with(const std::string& text, const char* prefix)
 
 }  // namespace
 
-Simulator::Simulator()
-    : m_wallClock(system_clock_ms), m_clock(this), m_timerLoop(std::make_unique<SimTimerLoop>())
+Simulator::Simulator() : m_wallClock(system_clock_ms), m_clock(this), m_timerLoop(std::make_unique<SimTimerLoop>())
 {
     s_self.store(this, std::memory_order_release);
     m_matrix = std::make_unique<CircMatrix>();
@@ -138,7 +137,8 @@ void Simulator::startSim(bool startFlag)
 
     m_matrix->createMatrix(m_nodeList);
 
-    std::cout << "\nCircuit Matrix looks good" << "\n    Simulation Running... " << std::endl;
+    std::cout << "\nCircuit Matrix looks good"
+              << "\n    Simulation Running... " << std::endl;
 
     std::lock_guard<std::mutex> lock(m_stateMutex);
     if (m_manual) {
@@ -353,8 +353,7 @@ void Simulator::resumeSim()
     if (m_manual || !m_timerLoop)
         return;
     m_timerLoop->waitFor(m_timerPeriod, [this](SimTimerLoop::WaitResult result, const std::string& message) {
-        onTimer(result == SimTimerLoop::WaitResult::Expired, result == SimTimerLoop::WaitResult::Cancelled,
-                message);
+        onTimer(result == SimTimerLoop::WaitResult::Expired, result == SimTimerLoop::WaitResult::Cancelled, message);
     });
 }
 

@@ -48,8 +48,14 @@ public:
     // Run states (simState()).
     enum : int { kStopped = 0, kStarting = 2, kPaused = 3, kInterrupting = 4, kRunning = 5 };
     // Error codes reported (and stopping the run) at the next tick.
-    enum : int { kErrorNone = 0, kErrorMatrix = 1, kErrorNullEvent = 2, kErrorLastEvent = 3,
-                 kErrorStepFailed = 4, kErrorStopRequested = 5 };
+    enum : int {
+        kErrorNone = 0,
+        kErrorMatrix = 1,
+        kErrorNullEvent = 2,
+        kErrorLastEvent = 3,
+        kErrorStepFailed = 4,
+        kErrorStopRequested = 5
+    };
     // Warning codes reported at the next tick.
     enum : int { kWarningNonLinear = 1, kWarningCircuitError = 2, kWarningAvr = 100 };
 
@@ -275,8 +281,7 @@ private:
 class SimPause
 {
 public:
-    explicit SimPause(Simulator* sim = Simulator::self())
-        : m_sim(sim), m_paused(sim != nullptr && sim->pauseSim()) {}
+    explicit SimPause(Simulator* sim = Simulator::self()) : m_sim(sim), m_paused(sim != nullptr && sim->pauseSim()) {}
     ~SimPause()
     {
         if (m_paused)

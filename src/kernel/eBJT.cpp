@@ -41,8 +41,7 @@ void stampCurrent(ePin* pin, double value)
 
 }  // namespace
 
-eBJT::eBJT(const std::string& id)
-    : eElement(id), beJunction(id + "BEjunct"), bcJunction(id + "BCjunct")
+eBJT::eBJT(const std::string& id) : eElement(id), beJunction(id + "BEjunct"), bcJunction(id + "BCjunct")
 {
     m_pins.resize(3, nullptr);
     beJunction.setNumEpins(2);

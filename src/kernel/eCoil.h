@@ -59,11 +59,11 @@ public:
     double getWindingCurrent() const { return windingCurrent; }
 
 protected:
-    int index;             // position in its chain of windings (0 starts one)
-    int polarity;          // +1 or -1, the sign of the turns figure
-    int size;              // the owner's count of windings on this side
-    double turns;          // signed
-    double inductance;     // base inductance x turns^2, H
+    int index;          // position in its chain of windings (0 starts one)
+    int polarity;       // +1 or -1, the sign of the turns figure
+    int size;           // the owner's count of windings on this side
+    double turns;       // signed
+    double inductance;  // base inductance x turns^2, H
     double windingCurrent = 0;
     eResistor res0;
     eResistor res1;

@@ -86,8 +86,8 @@ protected:
 
     bool converged = true;
     const double vt = kVt;
-    double satCur = 0;       // Is, A
-    double emCoef = 0;       // N
+    double satCur = 0;  // Is, A
+    double emCoef = 0;  // N
     double vScaled = 0;
     double vScaledInv = 0;
     // The breakdown exponent uses the unscaled thermal voltage.
@@ -95,9 +95,9 @@ protected:
     double brkKnee = 0;
     double threshold = 0;
     double brkThreshold = 0;
-    double brkDownV = 0;     // BV, V
-    double maxCur = 1.0;     // A
-    double lastVd = 0;       // junction voltage of the last step, after limiting
+    double brkDownV = 0;  // BV, V
+    double maxCur = 1.0;  // A
+    double lastVd = 0;    // junction voltage of the last step, after limiting
     double gMin = 0;
     std::string modelType;
     std::string model;

@@ -32,10 +32,7 @@ eElement::~eElement()
 bool eElement::isOutputId(const std::string& id)
 {
     auto has = [&id](const char* text) { return id.find(text) != std::string::npos; };
-    return has("Led")
-        || (has("Seven Segment") && !has("led"))
-        || (has("7-Seg BCD") && !has("in"))
-        || has("Lamp");
+    return has("Led") || (has("Seven Segment") && !has("led")) || (has("7-Seg BCD") && !has("in")) || has("Lamp");
 }
 
 void eElement::setNumEpins(int n)

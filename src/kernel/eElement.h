@@ -64,7 +64,9 @@ public:
 protected:
     // For an element that its owner registers by hand (the Simulator's own
     // reactive clock), so it never lands in another Simulator's lists.
-    struct Unregistered {};
+    struct Unregistered
+    {
+    };
     eElement(const std::string& id, Unregistered);
 
     std::vector<ePin*> m_pins;

@@ -162,8 +162,8 @@ void eLed::setThreshold(double volts)
 bool eLed::setMaxCur(double amperes)
 {
     if (!(amperes > 0)) {
-        std::cerr << "Error: " << getId() << ": maximum current must be above 0 A, kept "
-                  << maxCur.load() << " A" << std::endl;
+        std::cerr << "Error: " << getId() << ": maximum current must be above 0 A, kept " << maxCur.load() << " A"
+                  << std::endl;
         return false;
     }
     maxCur.store(amperes);

@@ -15,7 +15,7 @@
 class eLed : public eResistor
 {
 public:
-    static constexpr double kOffAdmit = 1e-9;      // siemens
+    static constexpr double kOffAdmit = 1e-9;         // siemens
     static constexpr double kDefaultThreshold = 2.4;  // volts
     static constexpr double kDefaultSeriesRes = 0.6;  // ohms
     static constexpr double kDefaultMaxCur = 0.03;    // amperes
@@ -58,17 +58,17 @@ public:
 
 protected:
     bool converged = true;
-    std::uint64_t lastTime = 0;     // ps, integrated up to here
-    std::uint32_t brightness = 0;   // 255 x sqrt(avgCurrent / maxCur), not limited
+    std::uint64_t lastTime = 0;    // ps, integrated up to here
+    std::uint32_t brightness = 0;  // 255 x sqrt(avgCurrent / maxCur), not limited
     // Written by host-thread setters while a run may read them.
     std::atomic<double> maxCur{kDefaultMaxCur};
-    double avgCurrent = 0;          // A, last completed window
-    double charge = 0;              // A x ps in the present window
-    double lastCurrent = 0;         // A, held since the last integration
-    double elapsed = 0;             // ps, length of the present window
+    double avgCurrent = 0;   // A, last completed window
+    double charge = 0;       // A x ps in the present window
+    double lastCurrent = 0;  // A, held since the last integration
+    double elapsed = 0;      // ps, length of the present window
     double brightRatio = 0;
-    double voltage = 0;             // V across at the last evaluation
+    double voltage = 0;  // V across at the last evaluation
     std::atomic<double> threshold{kDefaultThreshold};
     double seriesRes = kDefaultSeriesRes;  // changed only with the run paused
-    double lastIsrc = 0;            // A, source stamped last
+    double lastIsrc = 0;                   // A, source stamped last
 };

@@ -73,8 +73,7 @@ int eNode::findEntry(const std::vector<StampEntry>& entries, const ePin* pin)
 
 void eNode::setEntryValue(std::vector<StampEntry>& entries, ePin* pin, int& slot, double value)
 {
-    if (slot < 0 || slot >= static_cast<int>(entries.size())
-        || entries[static_cast<std::size_t>(slot)].pin != pin)
+    if (slot < 0 || slot >= static_cast<int>(entries.size()) || entries[static_cast<std::size_t>(slot)].pin != pin)
         slot = findEntry(entries, pin);
     if (slot >= 0)
         entries[static_cast<std::size_t>(slot)].value = value;

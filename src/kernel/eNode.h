@@ -76,7 +76,9 @@ private:
     friend class CircMatrix;
 
     // A node the Simulator lists itself (it may not be the current one).
-    struct Unlisted {};
+    struct Unlisted
+    {
+    };
     eNode(const std::string& id, Unlisted) : m_id(id) {}
 
     // One admittance, coupling, current or neighbour entry. Lists grow at the
@@ -84,9 +86,9 @@ private:
     struct StampEntry
     {
         ePin* pin;
-        int node;          // the other node (0 for current entries)
+        int node;  // the other node (0 for current entries)
         double value;
-        int neighbour;     // admittance and coupling entries: their neighbour entry
+        int neighbour;  // admittance and coupling entries: their neighbour entry
     };
 
     void queue();

@@ -39,10 +39,10 @@ public:
 protected:
     void readStep();
 
-    double initCurrent = 0;  // companion current at run start (A)
-    double curSource = 0;    // companion current stamped last (A), into pin 0's node
-    double initVolt = 0;     // voltage across at run start (V)
-    double lastVolt = 0;     // voltage across at the last step (V)
-    double stepSec = 0;      // reactive step (s)
+    double initCurrent = 0;    // companion current at run start (A)
+    double curSource = 0;      // companion current stamped last (A), into pin 0's node
+    double initVolt = 0;       // voltage across at run start (V)
+    double lastVolt = 0;       // voltage across at the last step (V)
+    double stepSec = 0;        // reactive step (s)
     std::uint64_t stepPs = 0;  // reactive step (ps)
 };

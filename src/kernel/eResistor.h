@@ -33,6 +33,6 @@ public:
     double computeCurrent();
 
 protected:
-    double admit = 0.01;   // siemens
-    double current = 0;    // amperes, pin 0 to pin 1
+    double admit = 0.01;  // siemens
+    double current = 0;   // amperes, pin 0 to pin 1
 };

@@ -28,11 +28,15 @@ NgSpiceCircuit::NgSpiceCircuit(std::string netlist)
     loaded_ = initNgSpice(lines()) == 1;
 }
 
-NgSpiceCircuit::~NgSpiceCircuit() { freeLines(); }
+NgSpiceCircuit::~NgSpiceCircuit()
+{
+    freeLines();
+}
 
 void NgSpiceCircuit::freeLines()
 {
-    for (char* line : lines_) delete[] line;
+    for (char* line : lines_)
+        delete[] line;
     lines_.assign(1, nullptr);
 }
 
@@ -54,7 +58,8 @@ void NgSpiceCircuit::prepareNetlist(const std::string& netlist)
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         if (end > start) {
             const std::string line = text.substr(start, end - start);
             detectAnalysis(line, found);
@@ -71,7 +76,8 @@ void NgSpiceCircuit::prepareNetlist(const std::string& netlist)
 
 void NgSpiceCircuit::detectAnalysis(std::string line, bool& found)
 {
-    if (found) return;
+    if (found)
+        return;
     line = to_lower(std::move(line));
 
     BridgeRunState& state = run_state();
@@ -93,15 +99,18 @@ void NgSpiceCircuit::detectAnalysis(std::string line, bool& found)
 
     if (startFromFourthToken) {
         const std::vector<std::string> tokens = split_string(line, ' ');
-        if (tokens.size() >= 4 && !tokens[3].empty()) state.analysis_start = parse_value_with_unit(tokens[3]);
+        if (tokens.size() >= 4 && !tokens[3].empty())
+            state.analysis_start = parse_value_with_unit(tokens[3]);
     }
 }
 
 void NgSpiceCircuit::parseAmmeterLine(std::string line)
 {
-    if (line.find("XAM") == std::string::npos) return;
+    if (line.find("XAM") == std::string::npos)
+        return;
     const std::vector<std::string> tokens = split_string(line, ' ');
-    if (tokens.size() < 3) return;
+    if (tokens.size() < 3)
+        return;
 
     AmmeterProbe ammeter;
     ammeter.name = tokens[0];
@@ -119,7 +128,8 @@ void NgSpiceCircuit::printCircuitArray(char** array)
         return;
     }
     std::cout << "Circuit Array:" << std::endl;
-    for (char** line = array; *line != nullptr; ++line) std::cout << *line << std::endl;
+    for (char** line = array; *line != nullptr; ++line)
+        std::cout << *line << std::endl;
 }
 
 double NgSpiceCircuit::parseDouble(const std::string& text)
@@ -128,7 +138,8 @@ double NgSpiceCircuit::parseDouble(const std::string& text)
     char* end = nullptr;
     errno = 0;
     const double value = strtod_c(begin, &end);
-    if (end == begin || errno == ERANGE) return 0.0;
+    if (end == begin || errno == ERANGE)
+        return 0.0;
     return value;
 }
 
@@ -146,7 +157,8 @@ int NgSpiceCircuit::initNgSpice(char** lines)
     if (!library.initialised()) {
         namespace cb = ngspice_callbacks;
         if (library.init(cb::SendChar, cb::SendStat, cb::ControlledExit, cb::SendData, cb::SendInitData,
-                         cb::BGThreadRunning) != 0) {
+                         cb::BGThreadRunning)
+            != 0) {
             std::cerr << "ngSpice init faild." << std::endl;
             return 0;
         }

@@ -8,7 +8,8 @@
 // the host netlist is prepared, ngspice is initialised with the bridge's
 // callbacks and the circuit is loaded. ngspice_run() (ngspiceRun.h) then runs
 // it. Built on the host thread, once no earlier run is inside ngspice.
-class NgSpiceCircuit {
+class NgSpiceCircuit
+{
 public:
     explicit NgSpiceCircuit(std::string netlist);
     ~NgSpiceCircuit();

@@ -14,7 +14,10 @@ namespace {
 
 constexpr const char* library_file = "libngspice.so.0";
 
-long current_thread_id() { return static_cast<long>(::syscall(SYS_gettid)); }
+long current_thread_id()
+{
+    return static_cast<long>(::syscall(SYS_gettid));
+}
 
 bool thread_alive(long threadId)
 {
@@ -25,7 +28,8 @@ bool thread_alive(long threadId)
 // Waits (bounded) until the given thread of this process has ended.
 void wait_for_thread_end(long threadId)
 {
-    if (threadId == 0 || threadId == current_thread_id()) return;
+    if (threadId == 0 || threadId == current_thread_id())
+        return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (thread_alive(threadId) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -53,7 +57,8 @@ NgSpiceLibrary& NgSpiceLibrary::instance()
 bool NgSpiceLibrary::ensureLoaded(std::string& error)
 {
     std::lock_guard<std::mutex> guard(callMutex_);
-    if (handle_ != nullptr && !fatal_.load()) return true;
+    if (handle_ != nullptr && !fatal_.load())
+        return true;
     if (handle_ != nullptr) {
         std::cout << "Reloading the ngspice library after a fatal ngspice error." << std::endl;
         wait_for_thread_end(fatalThread_.load());
@@ -71,9 +76,9 @@ bool NgSpiceLibrary::load(std::string& error)
         error = std::string("ngspice library could not be loaded: ") + (reason != nullptr ? reason : library_file);
         return false;
     }
-    if (!resolve(handle_, "ngSpice_Init", init_, error) || !resolve(handle_, "ngSpice_Init_Evt", initEvt_, error) ||
-        !resolve(handle_, "ngSpice_Circ", circ_, error) || !resolve(handle_, "ngSpice_Command", command_, error) ||
-        !resolve(handle_, "ngSpice_running", running_, error)) {
+    if (!resolve(handle_, "ngSpice_Init", init_, error) || !resolve(handle_, "ngSpice_Init_Evt", initEvt_, error)
+        || !resolve(handle_, "ngSpice_Circ", circ_, error) || !resolve(handle_, "ngSpice_Command", command_, error)
+        || !resolve(handle_, "ngSpice_running", running_, error)) {
         unload();
         return false;
     }
@@ -85,7 +90,8 @@ bool NgSpiceLibrary::load(std::string& error)
 
 void NgSpiceLibrary::unload()
 {
-    if (handle_ != nullptr) ::dlclose(handle_);
+    if (handle_ != nullptr)
+        ::dlclose(handle_);
     handle_ = nullptr;
     init_ = nullptr;
     initEvt_ = nullptr;
@@ -118,7 +124,8 @@ int NgSpiceLibrary::init(SendChar* sendChar, SendStat* sendStat, ControlledExit*
                          SendInitData* sendInitData, BGThreadRunning* bgThreadRunning)
 {
     std::lock_guard<std::mutex> guard(callMutex_);
-    if (handle_ == nullptr || fatal_.load()) return -1;
+    if (handle_ == nullptr || fatal_.load())
+        return -1;
     const int result = init_(sendChar, sendStat, controlledExit, sendData, sendInitData, bgThreadRunning, nullptr);
     initialised_ = result == 0;
     return result;
@@ -127,21 +134,24 @@ int NgSpiceLibrary::init(SendChar* sendChar, SendStat* sendStat, ControlledExit*
 int NgSpiceLibrary::initEvt(SendEvtData* sendEvtData, SendInitEvtData* sendInitEvtData)
 {
     std::lock_guard<std::mutex> guard(callMutex_);
-    if (handle_ == nullptr || fatal_.load()) return -1;
+    if (handle_ == nullptr || fatal_.load())
+        return -1;
     return initEvt_(sendEvtData, sendInitEvtData, nullptr);
 }
 
 int NgSpiceLibrary::circ(char** lines)
 {
     std::lock_guard<std::mutex> guard(callMutex_);
-    if (handle_ == nullptr || fatal_.load()) return -1;
+    if (handle_ == nullptr || fatal_.load())
+        return -1;
     return circ_(lines);
 }
 
 int NgSpiceLibrary::command(const std::string& command)
 {
     std::lock_guard<std::mutex> guard(callMutex_);
-    if (handle_ == nullptr || fatal_.load()) return -1;
+    if (handle_ == nullptr || fatal_.load())
+        return -1;
     std::vector<char> text(command.begin(), command.end());
     text.push_back('\0');
     return command_(text.data());
@@ -150,6 +160,7 @@ int NgSpiceLibrary::command(const std::string& command)
 bool NgSpiceLibrary::running()
 {
     std::lock_guard<std::mutex> guard(callMutex_);
-    if (handle_ == nullptr || fatal_.load()) return false;
+    if (handle_ == nullptr || fatal_.load())
+        return false;
     return running_();
 }

@@ -14,7 +14,8 @@
 // Every call into ngspice goes through this class and is serialised by one
 // mutex, whichever thread makes it. Callbacks run inside those calls (or on
 // ngspice's background thread) and must not call back in.
-class NgSpiceLibrary {
+class NgSpiceLibrary
+{
 public:
     static NgSpiceLibrary& instance();
 

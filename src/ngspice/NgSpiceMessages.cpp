@@ -7,7 +7,8 @@
 
 namespace {
 
-struct FilingPrefix {
+struct FilingPrefix
+{
     const char* prefix;
     std::size_t cut;  // characters removed from the start of the line
     bool error;
@@ -58,8 +59,10 @@ std::vector<std::string> NgSpiceMessages::warnings() const
 
 int NgSpiceMessages::fileConsoleText(const char* rawText)
 {
-    if (rawText == nullptr || *rawText == '\0') return -1;
-    if (filingPaused_.load()) return 0;
+    if (rawText == nullptr || *rawText == '\0')
+        return -1;
+    if (filingPaused_.load())
+        return 0;
 
     const std::string text(rawText);
     const std::string lower = to_lower(text);
@@ -67,17 +70,22 @@ int NgSpiceMessages::fileConsoleText(const char* rawText)
     std::size_t marker = lower.find(stderr_marker);
     while (marker != std::string::npos) {
         std::size_t i = marker + stderr_marker.size();
-        if (i >= text.size()) break;
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == ':')) ++i;
-        if (i >= text.size()) break;
+        if (i >= text.size())
+            break;
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == ':'))
+            ++i;
+        if (i >= text.size())
+            break;
 
         std::size_t lineEnd = text.find('\n', i);
-        if (lineEnd == std::string::npos) lineEnd = text.size();
+        if (lineEnd == std::string::npos)
+            lineEnd = text.size();
         const std::string line = text.substr(i, lineEnd - i);
         const std::string lowerLine = lower.substr(i, lineEnd - i);
 
         for (const FilingPrefix& filing : filing_prefixes) {
-            if (lowerLine.compare(0, std::strlen(filing.prefix), filing.prefix) != 0) continue;
+            if (lowerLine.compare(0, std::strlen(filing.prefix), filing.prefix) != 0)
+                continue;
             std::string filed = line.size() > filing.cut ? line.substr(filing.cut) : std::string();
             const std::size_t first = filed.find_first_not_of(" \t");
             filed.erase(0, first == std::string::npos ? filed.size() : first);
@@ -88,7 +96,8 @@ int NgSpiceMessages::fileConsoleText(const char* rawText)
             break;
         }
 
-        if (text.size() - lineEnd < stderr_marker.size()) break;
+        if (text.size() - lineEnd < stderr_marker.size())
+            break;
         marker = lower.find(stderr_marker, lineEnd);
     }
     return 0;

@@ -8,7 +8,8 @@
 // ngspice's error and warning lines of the current run, as they reach the
 // host. ngspice's console output arrives line by line ("stdout ..." or
 // "stderr ..."); the error and warning lines on stderr are filed here.
-class NgSpiceMessages {
+class NgSpiceMessages
+{
 public:
     void clear();
     void addError(std::string text);

@@ -8,7 +8,10 @@
 
 namespace {
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // NaN levels compare unequal, so such a probe never equals another.
 bool same_probe(const WaveProbe& a, const WaveProbe& b)
@@ -19,11 +22,16 @@ bool same_probe(const WaveProbe& a, const WaveProbe& b)
 std::vector<WavePoint> WaveProbe::*list_of_type(unsigned dataType)
 {
     switch (dataType) {
-    case VOLT_DATA: return &WaveProbe::voltData;
-    case PHASE_DATA: return &WaveProbe::phaseData;
-    case GAIN_DATA: return &WaveProbe::gainData;
-    case CURRENT_DATA: return &WaveProbe::currentData;
-    default: return nullptr;
+    case VOLT_DATA:
+        return &WaveProbe::voltData;
+    case PHASE_DATA:
+        return &WaveProbe::phaseData;
+    case GAIN_DATA:
+        return &WaveProbe::gainData;
+    case CURRENT_DATA:
+        return &WaveProbe::currentData;
+    default:
+        return nullptr;
     }
 }
 
@@ -31,16 +39,20 @@ std::vector<WavePoint> WaveProbe::*list_of_type(unsigned dataType)
 
 bool same_vector_name(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+        if (ascii_lower(a[i]) != ascii_lower(b[i]))
+            return false;
     return true;
 }
 
 double digital_level(double value, double highLevel, double lowLevel)
 {
-    if (value >= highLevel) return 1.0;
-    if (value <= lowLevel) return 0.0;
+    if (value >= highLevel)
+        return 1.0;
+    if (value <= lowLevel)
+        return 0.0;
     return 0.5;
 }
 
@@ -48,7 +60,8 @@ void ProbeTable::add(const WaveProbe& probe, int32_t analysisKind)
 {
     std::unique_lock<std::shared_mutex> guard(lock_);
     for (const WaveProbe& existing : probes_)
-        if (same_probe(existing, probe)) return;
+        if (same_probe(existing, probe))
+            return;
 
     WaveProbe added;
     added.name = probe.name;
@@ -71,7 +84,8 @@ std::vector<std::string> ProbeTable::names() const
     std::shared_lock<std::shared_mutex> guard(lock_);
     std::vector<std::string> result;
     result.reserve(probes_.size());
-    for (const WaveProbe& probe : probes_) result.push_back(probe.name);
+    for (const WaveProbe& probe : probes_)
+        result.push_back(probe.name);
     return result;
 }
 
@@ -91,7 +105,8 @@ void ProbeTable::store(double x, const std::vector<NamedValue>& values, std::vec
 {
     for (WaveProbe& probe : probes_) {
         for (const NamedValue& entry : values) {
-            if (!same_vector_name(entry.name, probe.name)) continue;
+            if (!same_vector_name(entry.name, probe.name))
+                continue;
             if (probe.type == analog_probe) {
                 (probe.*target).push_back({x, entry.value});
             } else if (probe.type == digital_probe) {
@@ -115,7 +130,8 @@ void ProbeTable::recordProbePoints(double x, const std::vector<NamedValue>& valu
     if (target == nullptr) {
         for (const WaveProbe& probe : probes_)
             for (const NamedValue& entry : values)
-                if (same_vector_name(entry.name, probe.name)) throw std::invalid_argument("Invalid DATATYPE");
+                if (same_vector_name(entry.name, probe.name))
+                    throw std::invalid_argument("Invalid DATATYPE");
         return;
     }
     store(x, values, target);
@@ -123,11 +139,13 @@ void ProbeTable::recordProbePoints(double x, const std::vector<NamedValue>& valu
 
 void ProbeTable::recordEventPoint(const std::string& node, double time, double value, double analysisStart)
 {
-    if (time < analysisStart) return;
+    if (time < analysisStart)
+        return;
     std::unique_lock<std::shared_mutex> guard(lock_);
     const std::string name = "V(" + node + ")";
     for (WaveProbe& probe : probes_) {
-        if (!same_vector_name(probe.name, name)) continue;
+        if (!same_vector_name(probe.name, name))
+            continue;
         if (probe.type == digital_probe)
             probe.digitalData.push_back({time, digital_level(value, probe.highLevel, probe.lowLevel)});
         else if (probe.type == analog_probe && !isAnalogEventNode(name))
@@ -157,11 +175,20 @@ ProbeTable& probe_table()
     return *table;
 }
 
-void add_probe(WaveProbe probe) { probe_table().add(probe, run_state().analysis_kind); }
+void add_probe(WaveProbe probe)
+{
+    probe_table().add(probe, run_state().analysis_kind);
+}
 
-std::vector<std::string> get_probe_names() { return probe_table().names(); }
+std::vector<std::string> get_probe_names()
+{
+    return probe_table().names();
+}
 
-void clear_probe_points() { probe_table().clearPoints(); }
+void clear_probe_points()
+{
+    probe_table().clearPoints();
+}
 
 void record_voltage_points(double x, const std::vector<NamedValue>& values)
 {

@@ -16,12 +16,14 @@
 // access to the table or a point list holds the table's lock; changes hold it
 // exclusively.
 
-struct WavePoint {
+struct WavePoint
+{
     double x;  // time in s, swept source value, or frequency in Hz
     double y;
 };
 
-struct WaveProbe {
+struct WaveProbe
+{
     std::string name;      // the ngspice vector the probe observes
     int32_t type = 0;      // 0 analog, 1 digital; any other value never receives points
     double highLevel = 0;  // at or above: digital 1
@@ -34,7 +36,8 @@ struct WaveProbe {
 };
 
 // One value that a data point delivered for a probed vector.
-struct NamedValue {
+struct NamedValue
+{
     std::string name;
     double value;
 };
@@ -64,7 +67,8 @@ bool same_vector_name(std::string_view a, std::string_view b);
 // for NaN). The high test comes first.
 double digital_level(double value, double highLevel, double lowLevel);
 
-class ProbeTable {
+class ProbeTable
+{
 public:
     // Registers the probe unless an equal one (same name bytes, type and
     // levels; a NaN level never equals) is there. Point lists of the argument

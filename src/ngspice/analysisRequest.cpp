@@ -27,7 +27,8 @@ constexpr std::chrono::milliseconds previous_run_stop_wait{5000};
 nlohmann::json points_to_json(const std::vector<WavePoint>& points)
 {
     nlohmann::json list = nlohmann::json::array();
-    for (const WavePoint& point : points) list.push_back(nlohmann::json::array({point.x, point.y}));
+    for (const WavePoint& point : points)
+        list.push_back(nlohmann::json::array({point.x, point.y}));
     return list;
 }
 
@@ -36,10 +37,12 @@ nlohmann::json points_to_json(const std::vector<WavePoint>& points)
 std::string probe_name_for_node(const std::string& node)
 {
     // NaN compares unequal to 0 too.
-    if (NgSpiceCircuit::parseDouble(node) != 0) return "V(" + node + ")";
+    if (NgSpiceCircuit::parseDouble(node) != 0)
+        return "V(" + node + ")";
 
     std::string name = node;
-    if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z') name[0] = static_cast<char>(name[0] - 'A' + 'a');
+    if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z')
+        name[0] = static_cast<char>(name[0] - 'A' + 'a');
     return name;
 }
 
@@ -68,9 +71,10 @@ nlohmann::json wave_probe_to_json(const WaveProbe& probe)
 bool probes_exceed_points(const std::vector<WaveProbe>& probes, std::size_t count)
 {
     for (const WaveProbe& probe : probes) {
-        for (const auto* list : {&probe.voltData, &probe.gainData, &probe.phaseData, &probe.currentData,
-                                 &probe.digitalData})
-            if (list->size() > count) return true;
+        for (const auto* list :
+             {&probe.voltData, &probe.gainData, &probe.phaseData, &probe.currentData, &probe.digitalData})
+            if (list->size() > count)
+                return true;
     }
     return false;
 }
@@ -109,14 +113,19 @@ AnalysisOutcome run_analysis(const std::string& netlist, std::chrono::millisecon
 nlohmann::json analysis_reply(const std::vector<WaveProbe>& probes, std::vector<std::string> errors,
                               const std::vector<std::string>& warnings, bool circuitLoaded)
 {
-    if (!circuitLoaded && errors.empty()) errors.push_back(load_failure_text);
-    if (probes_exceed_points(probes, probe_point_limit)) errors.push_back(point_limit_text);
+    if (!circuitLoaded && errors.empty())
+        errors.push_back(load_failure_text);
+    if (probes_exceed_points(probes, probe_point_limit))
+        errors.push_back(point_limit_text);
 
     nlohmann::json waves = nlohmann::json::array();
-    for (const WaveProbe& probe : probes) waves.push_back(wave_probe_to_json(probe));
+    for (const WaveProbe& probe : probes)
+        waves.push_back(wave_probe_to_json(probe));
     nlohmann::json reply{{"ngspiceWaveVector", std::move(waves)}};
-    if (!errors.empty()) reply["ngspiceErrorMes"] = std::move(errors);
-    if (!warnings.empty()) reply["ngspiceWarningMes"] = warnings;
+    if (!errors.empty())
+        reply["ngspiceErrorMes"] = std::move(errors);
+    if (!warnings.empty())
+        reply["ngspiceWarningMes"] = warnings;
     return reply;
 }
 

@@ -41,7 +41,8 @@ nlohmann::json wave_probe_to_json(const WaveProbe& probe);
 // Whether any point list of any probe holds more than `count` points.
 bool probes_exceed_points(const std::vector<WaveProbe>& probes, std::size_t count);
 
-struct AnalysisOutcome {
+struct AnalysisOutcome
+{
     nlohmann::json reply;
     bool timedOut = false;
 };

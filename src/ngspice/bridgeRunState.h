@@ -14,7 +14,8 @@
 
 // An ammeter of the netlist: a 1 mOhm part between two nodes whose current
 // the transient collector computes from the two node voltages.
-struct AmmeterProbe {
+struct AmmeterProbe
+{
     int32_t count = 0;  // node values seen since the last current
     std::string name;   // instance name as written in the netlist
     // Node vector name ("V(3)", or empty: matches nothing) and its last value.
@@ -28,7 +29,8 @@ enum AnalysisKind : int32_t {
     ANALYSIS_TRAN = 3,
 };
 
-struct BridgeRunState {
+struct BridgeRunState
+{
     int32_t analysis_kind = ANALYSIS_NONE;
     // Scale value (time or frequency) below which points are dropped.
     double analysis_start = 0;

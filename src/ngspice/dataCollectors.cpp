@@ -22,7 +22,8 @@ constexpr double ammeter_resistance = 0.001;  // ohms, the host's ammeter part
 bool is_probed(std::string_view vectorName)
 {
     for (const std::string& probeName : run_state().probe_names)
-        if (same_vector_name(probeName, vectorName)) return true;
+        if (same_vector_name(probeName, vectorName))
+            return true;
     return false;
 }
 
@@ -32,19 +33,24 @@ std::string_view vector_name(const vecvalues& entry)
     return entry.name != nullptr ? std::string_view(entry.name) : std::string_view();
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 void collect_ammeter_values(std::string_view name, double value, std::vector<NamedValue>& currents)
 {
     for (AmmeterProbe& ammeter : run_state().ammeter_list) {
         for (auto& node : ammeter.nodes) {
-            if (node.first.empty() || !same_vector_name(node.first, name)) continue;
+            if (node.first.empty() || !same_vector_name(node.first, name))
+                continue;
             node.second = value;
             ++ammeter.count;
         }
         if (ammeter.count == 2 && ammeter.nodes.size() == 2) {
             const double current = (ammeter.nodes[0].second - ammeter.nodes[1].second) / ammeter_resistance;
-            if (!ammeter.name.empty()) ammeter.name[0] = ascii_lower(ammeter.name[0]);
+            if (!ammeter.name.empty())
+                ammeter.name[0] = ascii_lower(ammeter.name[0]);
             currents.push_back({ammeter.name, current});
             ammeter.count = 0;
         }
@@ -55,8 +61,8 @@ void collect_ammeter_values(std::string_view name, double value, std::vector<Nam
 // same_vector_name does, without building that text.
 bool names_event_node(std::string_view vectorName, std::string_view node)
 {
-    return vectorName.size() == node.size() + 3 && same_vector_name(vectorName.substr(0, 2), "V(") &&
-           vectorName.back() == ')' && same_vector_name(vectorName.substr(2, node.size()), node);
+    return vectorName.size() == node.size() + 3 && same_vector_name(vectorName.substr(0, 2), "V(")
+           && vectorName.back() == ')' && same_vector_name(vectorName.substr(2, node.size()), node);
 }
 
 void mark_analog_event_node(std::string_view name)
@@ -73,21 +79,27 @@ void mark_analog_event_node(std::string_view name)
 
 void collect_tran_point(pvecvaluesall values)
 {
-    if (values == nullptr || values->vecsa == nullptr) return;
+    if (values == nullptr || values->vecsa == nullptr)
+        return;
     const BridgeRunState& state = run_state();
     std::vector<NamedValue> volts;
     std::vector<NamedValue> currents;
     for (int i = 0; i < values->veccount; ++i) {
         const pvecvalues entry = values->vecsa[i];
-        if (entry == nullptr) continue;
+        if (entry == nullptr)
+            continue;
         const std::string_view name = vector_name(*entry);
-        if (!state.event_node_names.empty()) mark_analog_event_node(name);
+        if (!state.event_node_names.empty())
+            mark_analog_event_node(name);
         const bool scale = name == "time" && entry->creal >= state.analysis_start;
-        if (is_probed(name)) volts.push_back({std::string(name), entry->creal});
+        if (is_probed(name))
+            volts.push_back({std::string(name), entry->creal});
         collect_ammeter_values(name, entry->creal, currents);
         if (scale) {
-            if (!volts.empty()) record_voltage_points(entry->creal, volts);
-            if (!currents.empty()) record_probe_points(entry->creal, currents, CURRENT_DATA);
+            if (!volts.empty())
+                record_voltage_points(entry->creal, volts);
+            if (!currents.empty())
+                record_probe_points(entry->creal, currents, CURRENT_DATA);
             return;
         }
     }
@@ -95,13 +107,16 @@ void collect_tran_point(pvecvaluesall values)
 
 void collect_dc_point(pvecvaluesall values)
 {
-    if (values == nullptr || values->vecsa == nullptr) return;
+    if (values == nullptr || values->vecsa == nullptr)
+        return;
     std::vector<NamedValue> volts;
     for (int i = 0; i < values->veccount; ++i) {
         const pvecvalues entry = values->vecsa[i];
-        if (entry == nullptr) continue;
+        if (entry == nullptr)
+            continue;
         const std::string_view name = vector_name(*entry);
-        if (is_probed(name)) volts.push_back({std::string(name), entry->creal});
+        if (is_probed(name))
+            volts.push_back({std::string(name), entry->creal});
         if (name == "v-sweep") {
             record_voltage_points(entry->creal, volts);
             return;
@@ -111,13 +126,15 @@ void collect_dc_point(pvecvaluesall values)
 
 void collect_ac_point(pvecvaluesall values)
 {
-    if (values == nullptr || values->vecsa == nullptr) return;
+    if (values == nullptr || values->vecsa == nullptr)
+        return;
     const BridgeRunState& state = run_state();
     std::vector<NamedValue> gains;
     std::vector<NamedValue> phases;
     for (int i = 0; i < values->veccount; ++i) {
         const pvecvalues entry = values->vecsa[i];
-        if (entry == nullptr) continue;
+        if (entry == nullptr)
+            continue;
         const std::string_view name = vector_name(*entry);
         const bool scale = name == "frequency" && entry->creal >= state.analysis_start;
         if (entry->is_complex && is_probed(name)) {
@@ -138,10 +155,17 @@ namespace ngspice_callbacks {
 int SendData(pvecvaluesall values, int, int, void*)
 {
     switch (run_state().analysis_kind) {
-    case ANALYSIS_AC: collect_ac_point(values); break;
-    case ANALYSIS_DC: collect_dc_point(values); break;
-    case ANALYSIS_TRAN: collect_tran_point(values); break;
-    default: break;
+    case ANALYSIS_AC:
+        collect_ac_point(values);
+        break;
+    case ANALYSIS_DC:
+        collect_dc_point(values);
+        break;
+    case ANALYSIS_TRAN:
+        collect_tran_point(values);
+        break;
+    default:
+        break;
     }
     return 0;
 }
@@ -166,7 +190,8 @@ int SendEvtData(int index, double time, double value, char* state, void*, int, i
     // An index that was never announced names no node: nothing to store.
     const auto& names = run_state().event_node_names;
     const auto node = names.find(index);
-    if (node != names.end()) record_event_point(node->second, time, value);
+    if (node != names.end())
+        record_event_point(node->second, time, value);
     return 0;
 }
 

@@ -24,7 +24,6 @@ int SendData(pvecvaluesall values, int count, int id, void* user);
 // Records the name of an event (XSPICE) node.
 int SendInitEvtData(int index, int maxIndex, char* name, char* type, int id, void* user);
 // Records one event of an event node.
-int SendEvtData(int index, double time, double value, char* state, void* data, int size, int mode, int id,
-                void* user);
+int SendEvtData(int index, double time, double value, char* state, void* data, int size, int mode, int id, void* user);
 
 }  // namespace ngspice_callbacks

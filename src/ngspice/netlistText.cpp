@@ -5,16 +5,19 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 18> analysis_keywords{
-    "ac", "tran", "dc", "noise", "disto", "pz", "sens", "hb", "fft",
-    "four", "mc", "op", "tf", "sp", "step", "meas", "plot", "print"};
+constexpr std::array<std::string_view, 18> analysis_keywords{"ac",   "tran", "dc",   "noise", "disto", "pz",
+                                                             "sens", "hb",   "fft",  "four",  "mc",    "op",
+                                                             "tf",   "sp",   "step", "meas",  "plot",  "print"};
 
 bool is_word_char(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // End of the keyword that follows the dot at `dot`, or npos. The keyword
 // must end at a word boundary. No keyword is a prefix of another, so at most
@@ -23,9 +26,11 @@ std::size_t keyword_end(const std::string& text, std::size_t dot)
 {
     const std::size_t start = dot + 1;
     for (std::string_view keyword : analysis_keywords) {
-        if (text.compare(start, keyword.size(), keyword) != 0) continue;
+        if (text.compare(start, keyword.size(), keyword) != 0)
+            continue;
         const std::size_t end = start + keyword.size();
-        if (end == text.size() || !is_word_char(text[end])) return end;
+        if (end == text.size() || !is_word_char(text[end]))
+            return end;
         return std::string::npos;
     }
     return std::string::npos;
@@ -36,8 +41,10 @@ std::size_t keyword_end(const std::string& text, std::size_t dot)
 std::size_t mega_suffix(const std::string& text, std::size_t from, std::size_t lineEnd)
 {
     for (std::size_t m = from + 1; m < lineEnd; ++m) {
-        if (text[m] != 'M' || !is_digit(text[m - 1])) continue;
-        if (m + 1 == text.size() || !is_word_char(text[m + 1])) return m;
+        if (text[m] != 'M' || !is_digit(text[m - 1]))
+            continue;
+        if (m + 1 == text.size() || !is_word_char(text[m + 1]))
+            return m;
     }
     return std::string::npos;
 }
@@ -51,11 +58,14 @@ std::string_view without_leading_blanks(std::string_view line)
 bool starts_with_word(std::string_view line, std::string_view lowerWord)
 {
     const std::string_view body = without_leading_blanks(line);
-    if (body.size() < lowerWord.size()) return false;
+    if (body.size() < lowerWord.size())
+        return false;
     for (std::size_t i = 0; i < lowerWord.size(); ++i) {
         char c = body[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != lowerWord[i]) return false;
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != lowerWord[i])
+            return false;
     }
     return true;
 }
@@ -74,14 +84,16 @@ std::string rewrite_mega_suffix(const std::string& text)
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t dot = text.find('.', pos);
-        if (dot == std::string::npos) break;
+        if (dot == std::string::npos)
+            break;
         const std::size_t kwEnd = keyword_end(text, dot);
         if (kwEnd == std::string::npos) {
             pos = dot + 1;
             continue;
         }
         std::size_t lineEnd = text.find('\n', kwEnd);
-        if (lineEnd == std::string::npos) lineEnd = text.size();
+        if (lineEnd == std::string::npos)
+            lineEnd = text.size();
         if (lineEnd == bareLineEnd && kwEnd >= bareFrom) {
             pos = dot + 1;
             continue;
@@ -98,7 +110,8 @@ std::string rewrite_mega_suffix(const std::string& text)
         copied = m + 1;
         pos = lineEnd;  // the rest of the line belongs to this rewrite
     }
-    if (copied == 0) return text;
+    if (copied == 0)
+        return text;
     out.append(text, copied, std::string::npos);
     return out;
 }
@@ -112,11 +125,13 @@ std::string remove_control_sections(const std::string& netlist, bool& removed)
     while (start < netlist.size()) {
         std::size_t end = netlist.find('\n', start);
         const std::size_t next = end == std::string::npos ? netlist.size() : end + 1;
-        if (end == std::string::npos) end = netlist.size();
+        if (end == std::string::npos)
+            end = netlist.size();
         const std::string_view line(netlist.data() + start, end - start);
 
         if (inControl) {
-            if (starts_with_word(line, ".endc")) inControl = false;
+            if (starts_with_word(line, ".endc"))
+                inControl = false;
         } else if (starts_with_word(line, ".control")) {
             inControl = true;
             removed = true;

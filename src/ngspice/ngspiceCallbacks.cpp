@@ -7,7 +7,10 @@
 #include <string>
 
 namespace {
-const char* text_or_nothing(const char* text) { return text != nullptr ? text : ""; }
+const char* text_or_nothing(const char* text)
+{
+    return text != nullptr ? text : "";
+}
 }  // namespace
 
 namespace ngspice_callbacks {
@@ -36,7 +39,8 @@ int ControlledExit(int status, NG_BOOL, NG_BOOL quit, int, void*)
 
 int SendInitData(pvecinfoall info, int, void*)
 {
-    if (info == nullptr) return 1;
+    if (info == nullptr)
+        return 1;
     std::cout << "Plot name: " << text_or_nothing(info->name) << std::endl;
     std::cout << "Plot title: " << text_or_nothing(info->title) << std::endl;
     std::cout << "Plot date: " << text_or_nothing(info->date) << std::endl;
@@ -44,7 +48,8 @@ int SendInitData(pvecinfoall info, int, void*)
     std::cout << "Vector count: " << info->veccount << std::endl;
     for (int i = 0; i < info->veccount; ++i) {
         const pvecinfo vector = info->vecs != nullptr ? info->vecs[i] : nullptr;
-        if (vector == nullptr) continue;
+        if (vector == nullptr)
+            continue;
         std::cout << "Vector number: " << vector->number << std::endl;
         std::cout << "Vector name: " << text_or_nothing(vector->vecname) << std::endl;
         std::cout << "Is real data: " << (vector->is_real ? "Yes" : "No") << std::endl;

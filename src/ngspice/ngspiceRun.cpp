@@ -21,7 +21,8 @@ constexpr std::chrono::milliseconds halt_repeat{100};
 // ngspice commands for it; others only set `haltRequested`. The callbacks
 // take `mutex` inside calls into ngspice, so nothing holds it while calling
 // into ngspice.
-struct RunGate {
+struct RunGate
+{
     std::mutex mutex;
     std::condition_variable changed;
     bool active = false;         // a run is in progress (until its clean-up is done)
@@ -81,7 +82,10 @@ void wait_for_analysis_end()
     }
 }
 
-void stop_run_at_exit() { stop_previous_run(std::chrono::seconds(2)); }
+void stop_run_at_exit()
+{
+    stop_previous_run(std::chrono::seconds(2));
+}
 
 }  // namespace
 
@@ -102,7 +106,8 @@ int ngspice_run()
     int result = -1;
     if (start) {
         result = library.command("bg_run");
-        if (result != 0) note_background_thread(true);
+        if (result != 0)
+            note_background_thread(true);
     }
     wait_for_analysis_end();
 
@@ -136,7 +141,8 @@ void request_run_stop()
     RunGate& g = gate();
     {
         std::lock_guard<std::mutex> guard(g.mutex);
-        if (!g.active) return;
+        if (!g.active)
+            return;
         g.haltRequested = true;
     }
     g.changed.notify_all();
@@ -144,13 +150,15 @@ void request_run_stop()
 
 bool stop_previous_run(std::chrono::milliseconds wait)
 {
-    if (!ngspice_run_in_progress()) return true;
+    if (!ngspice_run_in_progress())
+        return true;
     std::cout << "An earlier ngspice run is still going on; stopping it." << std::endl;
     request_run_stop();
     RunGate& g = gate();
     std::unique_lock<std::mutex> guard(g.mutex);
     const bool stopped = g.changed.wait_for(guard, wait, [&] { return !g.active; });
-    if (!stopped) std::cerr << "The earlier ngspice run could not be stopped." << std::endl;
+    if (!stopped)
+        std::cerr << "The earlier ngspice run could not be stopped." << std::endl;
     return stopped;
 }
 
@@ -163,7 +171,8 @@ bool ngspice_run_in_progress()
 
 void note_background_thread(bool ended)
 {
-    if (!ended) return;
+    if (!ended)
+        return;
     RunGate& g = gate();
     {
         std::lock_guard<std::mutex> guard(g.mutex);

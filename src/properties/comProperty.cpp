@@ -9,20 +9,31 @@
 #include <stdexcept>
 #include <vector>
 
-comProperty::comProperty(const std::string& name, const std::string& caption,
-                         const std::string& unit, const std::string& type, int flags)
-    : m_name(name), m_caption(caption), m_type(type), m_unit(unit),
-      m_flags(static_cast<uint8_t>(flags & 0xFF))
+comProperty::comProperty(const std::string& name, const std::string& caption, const std::string& unit,
+                         const std::string& type, int flags)
+    : m_name(name), m_caption(caption), m_type(type), m_unit(unit), m_flags(static_cast<uint8_t>(flags & 0xFF))
 {
 }
 
-bool comProperty::setValStr(const std::string&) { return false; }
-std::string comProperty::getValStr() { return "0.0"; }
-double comProperty::getValue() { return 0.0; }
-std::string comProperty::toString() { return getValStr(); }
+bool comProperty::setValStr(const std::string&)
+{
+    return false;
+}
+std::string comProperty::getValStr()
+{
+    return "0.0";
+}
+double comProperty::getValue()
+{
+    return 0.0;
+}
+std::string comProperty::toString()
+{
+    return getValStr();
+}
 
-numProp::numProp(const std::string& name, const std::string& caption, const std::string& unit,
-                 const std::string& type, int flags)
+numProp::numProp(const std::string& name, const std::string& caption, const std::string& unit, const std::string& type,
+                 int flags)
     : comProperty(name, caption, unit, type, flags)
 {
 }
@@ -34,7 +45,8 @@ std::vector<std::string> split_words(const std::string& text)
     std::istringstream in(text);
     in.imbue(std::locale::classic());
     std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
+    for (std::string word; in >> word;)
+        words.push_back(word);
     return words;
 }
 
@@ -45,8 +57,10 @@ const char* convert_word(const std::string& word, double& number)
     char* end = nullptr;
     errno = 0;
     number = strtod_c(begin, &end);
-    if (end == begin || errno == ERANGE) return "stod";
-    if (*end != '\0') return "invalid characters in number";
+    if (end == begin || errno == ERANGE)
+        return "stod";
+    if (*end != '\0')
+        return "invalid characters in number";
     return nullptr;
 }
 
@@ -54,24 +68,29 @@ const char* convert_word(const std::string& word, double& number)
 
 double numProp::parseValue(const std::string& text, bool* ok)
 {
-    if (ok) *ok = true;
+    if (ok)
+        *ok = true;
     const std::vector<std::string> words = split_words(text);
-    if (words.empty()) return 0;
+    if (words.empty())
+        return 0;
 
     double number = 0;
     if (const char* reason = convert_word(words.front(), number)) {
         std::cerr << "Error converting " << words.front() << " to double: " << reason << std::endl;
-        if (ok) *ok = false;
+        if (ok)
+            *ok = false;
         return 0;
     }
-    if (words.size() >= 2 && words.back().front() != '_') m_unit = words.back();
+    if (words.size() >= 2 && words.back().front() != '_')
+        m_unit = words.back();
     return number * get_unit_multiplier(m_unit);
 }
 
 std::string numProp::formatValue(double value) const
 {
     std::string text = format_double(value / get_unit_multiplier(m_unit));
-    if (!m_unit.empty()) text += " " + m_unit;
+    if (!m_unit.empty())
+        text += " " + m_unit;
     return text;
 }
 
@@ -80,8 +99,8 @@ std::string numProp::valueWithUnit(double value, const std::string& unit) const
     return format_double(value) + " " + unit;
 }
 
-strBaseProp::strBaseProp(const std::string& name, const std::string& caption,
-                         const std::string& unit, const std::string& type, int flags)
+strBaseProp::strBaseProp(const std::string& name, const std::string& caption, const std::string& unit,
+                         const std::string& type, int flags)
     : comProperty(name, caption, unit, type, flags)
 {
 }
@@ -93,8 +112,10 @@ double strBaseProp::getValue()
     char* end = nullptr;
     errno = 0;
     const double number = strtod_c(begin, &end);
-    if (end == begin) throw std::invalid_argument("stod");
-    if (errno == ERANGE) throw std::out_of_range("stod");
+    if (end == begin)
+        throw std::invalid_argument("stod");
+    if (errno == ERANGE)
+        throw std::out_of_range("stod");
     return number;
 }
 
@@ -108,12 +129,14 @@ const std::pair<const char*, const char*> xml_escapes[] = {
 
 std::string strBaseProp::escapeXml(std::string text)
 {
-    for (const auto& [plain, entity] : xml_escapes) replace_all_in_place(text, plain, entity);
+    for (const auto& [plain, entity] : xml_escapes)
+        replace_all_in_place(text, plain, entity);
     return text;
 }
 
 std::string strBaseProp::unescapeXml(std::string text)
 {
-    for (const auto& [plain, entity] : xml_escapes) replace_all_in_place(text, entity, plain);
+    for (const auto& [plain, entity] : xml_escapes)
+        replace_all_in_place(text, entity, plain);
     return text;
 }

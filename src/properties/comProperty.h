@@ -8,8 +8,8 @@
 class comProperty
 {
 public:
-    comProperty(const std::string& name, const std::string& caption, const std::string& unit,
-                const std::string& type, int flags);
+    comProperty(const std::string& name, const std::string& caption, const std::string& unit, const std::string& type,
+                int flags);
     virtual ~comProperty() = default;
 
     comProperty(const comProperty&) = delete;
@@ -43,8 +43,8 @@ protected:
 class numProp : public comProperty
 {
 public:
-    numProp(const std::string& name, const std::string& caption, const std::string& unit,
-            const std::string& type, int flags);
+    numProp(const std::string& name, const std::string& caption, const std::string& unit, const std::string& type,
+            int flags);
 
     // Reads "<number> [words...] <unit>". On a number that does not convert
     // it writes a line to standard error, returns 0 and sets *ok to false
@@ -58,8 +58,8 @@ public:
 class strBaseProp : public comProperty
 {
 public:
-    strBaseProp(const std::string& name, const std::string& caption, const std::string& unit,
-                const std::string& type, int flags);
+    strBaseProp(const std::string& name, const std::string& caption, const std::string& unit, const std::string& type,
+                int flags);
 
     // The text read as a leading number; throws std::invalid_argument when it
     // does not start with one and std::out_of_range when it overflows.

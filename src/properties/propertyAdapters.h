@@ -41,7 +41,8 @@ std::function<bool(V)> bind_setter(T* component, Setter setter)
 // that is not a number gives 0, instead of undefined behaviour.
 inline int to_int_truncated(double value)
 {
-    if (std::isnan(value)) return 0;
+    if (std::isnan(value))
+        return 0;
     if (value >= static_cast<double>(std::numeric_limits<int>::max()))
         return std::numeric_limits<int>::max();
     if (value <= static_cast<double>(std::numeric_limits<int>::min()))
@@ -56,8 +57,8 @@ class doubleProp : public numProp
 {
 public:
     template <class Getter, class Setter>
-    doubleProp(const std::string& name, const std::string& caption, const std::string& unit,
-               T* component, Getter getter, Setter setter, int flags, const std::string& type)
+    doubleProp(const std::string& name, const std::string& caption, const std::string& unit, T* component,
+               Getter getter, Setter setter, int flags, const std::string& type)
         : numProp(name, caption, unit, type, flags),
           m_get(property_detail::bind_getter<double>(component, getter)),
           m_set(property_detail::bind_setter<double>(component, setter))
@@ -83,8 +84,8 @@ class intProp : public numProp
 {
 public:
     template <class Getter, class Setter>
-    intProp(const std::string& name, const std::string& caption, const std::string& unit,
-            T* component, Getter getter, Setter setter, int flags, const std::string& type)
+    intProp(const std::string& name, const std::string& caption, const std::string& unit, T* component, Getter getter,
+            Setter setter, int flags, const std::string& type)
         : numProp(name, caption, unit, type, flags),
           m_get(property_detail::bind_getter<int>(component, getter)),
           m_set(property_detail::bind_setter<int>(component, setter))
@@ -110,8 +111,8 @@ class boolProp : public comProperty
 {
 public:
     template <class Getter, class Setter>
-    boolProp(const std::string& name, const std::string& caption, const std::string& unit,
-             T* component, Getter getter, Setter setter, int flags, const std::string& type)
+    boolProp(const std::string& name, const std::string& caption, const std::string& unit, T* component, Getter getter,
+             Setter setter, int flags, const std::string& type)
         : comProperty(name, caption, unit, type, flags),
           m_get(property_detail::bind_getter<bool>(component, getter)),
           m_set(property_detail::bind_setter<bool>(component, setter))
@@ -119,10 +120,7 @@ public:
     }
 
     // Only the exact text "true" is true; every other text sets false.
-    bool setValStr(const std::string& text) override
-    {
-        return m_set(text == "true");
-    }
+    bool setValStr(const std::string& text) override { return m_set(text == "true"); }
     std::string getValStr() override { return m_get() ? "true" : "false"; }
 
 private:
@@ -135,18 +133,15 @@ class stringProp : public strBaseProp
 {
 public:
     template <class Getter, class Setter>
-    stringProp(const std::string& name, const std::string& caption, const std::string& unit,
-               T* component, Getter getter, Setter setter, int flags, const std::string& type)
+    stringProp(const std::string& name, const std::string& caption, const std::string& unit, T* component,
+               Getter getter, Setter setter, int flags, const std::string& type)
         : strBaseProp(name, caption, unit, type, flags),
           m_get(property_detail::bind_getter<std::string>(component, getter)),
           m_set(property_detail::bind_setter<std::string>(component, setter))
     {
     }
 
-    bool setValStr(const std::string& text) override
-    {
-        return m_set(unescapeXml(text));
-    }
+    bool setValStr(const std::string& text) override { return m_set(unescapeXml(text)); }
     std::string getValStr() override { return m_get(); }
     std::string toString() override { return escapeXml(m_get()); }
 

@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-struct UnitMultiplier {
+struct UnitMultiplier
+{
     std::string_view key;
     double multiplier;
 };
@@ -13,10 +14,23 @@ struct UnitMultiplier {
 // micro sign is deliberately not a key: "u" is the micro prefix, and stored
 // circuit texts that wrote "µF" must keep reading as they always did.
 inline constexpr std::array<UnitMultiplier, 17> unit_multipliers{{
-    {"p", 1e-12}, {"n", 1e-9}, {"u", 1e-6}, {"m", 1e-3},
-    {"k", 1e3},   {"M", 1e6},  {"G", 1e9},  {"T", 1e12},
-    {"s", 1},     {"ms", 1e-3}, {"us", 1e-6}, {"ns", 1e-9}, {"ps", 1e-12},
-    {"Hz", 1},    {"kHz", 1e3}, {"MHz", 1e6}, {"GHz", 1e9},
+    {"p", 1e-12},
+    {"n", 1e-9},
+    {"u", 1e-6},
+    {"m", 1e-3},
+    {"k", 1e3},
+    {"M", 1e6},
+    {"G", 1e9},
+    {"T", 1e12},
+    {"s", 1},
+    {"ms", 1e-3},
+    {"us", 1e-6},
+    {"ns", 1e-9},
+    {"ps", 1e-12},
+    {"Hz", 1},
+    {"kHz", 1e3},
+    {"MHz", 1e6},
+    {"GHz", 1e9},
 }};
 
 // Multiplier of a unit text: exact (case-blind) time and frequency units

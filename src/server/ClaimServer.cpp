@@ -17,206 +17,230 @@ namespace asio = boost::asio;
 using asio::ip::tcp;
 using boost::system::error_code;
 
-ClaimRequest parse_request_head(std::string_view head) {
-  std::istringstream words{std::string(head)};
-  words.imbue(std::locale::classic());
-  ClaimRequest request;
-  words >> request.method >> request.target >> request.version;
-  return request;
+ClaimRequest parse_request_head(std::string_view head)
+{
+    std::istringstream words{std::string(head)};
+    words.imbue(std::locale::classic());
+    ClaimRequest request;
+    words >> request.method >> request.target >> request.version;
+    return request;
 }
 
-bool is_claim(const ClaimRequest& request) {
-  return request.method == "GET" &&
-         request.target.find("/eda_simulation_server?type=test") != std::string::npos;
+bool is_claim(const ClaimRequest& request)
+{
+    return request.method == "GET" && request.target.find("/eda_simulation_server?type=test") != std::string::npos;
 }
 
 namespace {
 
-std::string json_response(const std::string& statusLine, const std::string& body) {
-  return statusLine +
-         "\r\nAccess-Control-Allow-Origin: *\r\nContent-Type: application/json\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\n\r\n" + body;
+std::string json_response(const std::string& statusLine, const std::string& body)
+{
+    return statusLine + "\r\nAccess-Control-Allow-Origin: *\r\nContent-Type: application/json\r\nContent-Length: "
+           + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 }  // namespace
 
-std::string claim_granted_response() {
-  return json_response("HTTP/1.1 200 OK", R"({"status":"success"})");
+std::string claim_granted_response()
+{
+    return json_response("HTTP/1.1 200 OK", R"({"status":"success"})");
 }
 
-std::string claim_refused_response() {
-  // The host shows this text to its user as it stands.
-  return json_response(
-      "HTTP/1.1 403 Forbidden",
-      R"({"status":"error","message":"该引擎已经被使用过一次，需要重新初始化引擎或者重新打开引擎"})");
+std::string claim_refused_response()
+{
+    // The host shows this text to its user as it stands.
+    return json_response(
+        "HTTP/1.1 403 Forbidden",
+        R"({"status":"error","message":"该引擎已经被使用过一次，需要重新初始化引擎或者重新打开引擎"})");
 }
 
-std::string not_found_response() { return "HTTP/1.1 404 Not Found\r\n\r\n"; }
+std::string not_found_response()
+{
+    return "HTTP/1.1 404 Not Found\r\n\r\n";
+}
 
 // All of the endpoint runs on the thread that calls serve(); only stop()
 // comes from elsewhere, and io_context::stop is thread-safe.
-struct ClaimServer::Impl {
-  Impl(std::function<void()> onSecond, Limits lim)
-      : onSecondClaim(std::move(onSecond)), limits(lim), acceptor(io) {}
+struct ClaimServer::Impl
+{
+    Impl(std::function<void()> onSecond, Limits lim) : onSecondClaim(std::move(onSecond)), limits(lim), acceptor(io) {}
 
-  enum class Answer { Granted, Refused, NotFound };
+    enum class Answer { Granted, Refused, NotFound };
 
-  // One connection, from accept to close. Handlers hold it alive; `done`
-  // keeps a late deadline from touching a connection that has finished.
-  struct Exchange {
-    Exchange(asio::io_context& io, std::size_t maxBytes) : socket(io), timer(io), request(maxBytes) {}
-    tcp::socket socket;
-    asio::steady_timer timer;
-    asio::streambuf request;
-    std::string reply;
-    bool timedOut = false;
-    bool done = false;
-  };
-  using ExchangePtr = std::shared_ptr<Exchange>;
+    // One connection, from accept to close. Handlers hold it alive; `done`
+    // keeps a late deadline from touching a connection that has finished.
+    struct Exchange
+    {
+        Exchange(asio::io_context& io, std::size_t maxBytes) : socket(io), timer(io), request(maxBytes) {}
+        tcp::socket socket;
+        asio::steady_timer timer;
+        asio::streambuf request;
+        std::string reply;
+        bool timedOut = false;
+        bool done = false;
+    };
+    using ExchangePtr = std::shared_ptr<Exchange>;
 
-  void acceptNext() {
-    auto exchange = std::make_shared<Exchange>(io, limits.maxRequestBytes);
-    acceptor.async_accept(exchange->socket, [this, exchange](const error_code& ec) {
-      if (ec) {
-        std::cerr << "HTTP Server Exception: accept: " << ec.message() << std::endl;
-        return;  // the endpoint is gone for the rest of the process
-      }
-      readRequest(exchange);
-    });
-  }
-
-  void readRequest(const ExchangePtr& exchange) {
-    exchange->timer.expires_after(limits.timeout);
-    exchange->timer.async_wait([exchange](const error_code& ec) {
-      if (ec || exchange->done) return;
-      exchange->timedOut = true;
-      error_code ignored;
-      exchange->socket.close(ignored);
-    });
-    asio::async_read_until(exchange->socket, exchange->request, "\r\n\r\n",
-                           [this, exchange](const error_code& ec, std::size_t headLength) {
-                             if (ec) {
-                               reportReadError(*exchange, ec);
-                               finish(exchange);
-                               return;
-                             }
-                             answer(exchange, headLength);
-                           });
-  }
-
-  void reportReadError(const Exchange& exchange, const error_code& ec) {
-    if (exchange.timedOut) {
-      std::cerr << "[Error] No complete request within " << limits.timeout.count()
-                << " ms; connection closed." << std::endl;
-    } else if (ec == asio::error::eof) {
-      std::cerr << "[Warning] Client disconnected (EOF)." << std::endl;
-    } else if (ec == asio::error::not_found) {
-      std::cerr << "[Error] Request head larger than " << limits.maxRequestBytes
-                << " bytes; connection closed." << std::endl;
-    } else {
-      std::cerr << "[Error] " << ec.message() << std::endl;
+    void acceptNext()
+    {
+        auto exchange = std::make_shared<Exchange>(io, limits.maxRequestBytes);
+        acceptor.async_accept(exchange->socket, [this, exchange](const error_code& ec) {
+            if (ec) {
+                std::cerr << "HTTP Server Exception: accept: " << ec.message() << std::endl;
+                return;  // the endpoint is gone for the rest of the process
+            }
+            readRequest(exchange);
+        });
     }
-  }
 
-  void answer(const ExchangePtr& exchange, std::size_t headLength) {
-    const char* data = static_cast<const char*>(exchange->request.data().data());
-    const ClaimRequest head = parse_request_head(std::string_view(data, headLength));
-    Answer kind = Answer::NotFound;
-    if (is_claim(head)) kind = claimUsed.exchange(true) ? Answer::Refused : Answer::Granted;
-    exchange->reply = kind == Answer::Granted   ? claim_granted_response()
-                      : kind == Answer::Refused ? claim_refused_response()
-                                                : not_found_response();
-    asio::async_write(exchange->socket, asio::buffer(exchange->reply),
-                      [this, exchange, kind](const error_code& ec, std::size_t) {
-                        if (ec) {
-                          if (exchange->timedOut) {
-                            std::cerr << "[Error] Reply not taken within " << limits.timeout.count()
-                                      << " ms; connection closed." << std::endl;
-                          } else {
-                            std::cerr << "[Error] " << ec.message() << std::endl;
-                          }
-                        } else if (kind == Answer::Granted) {
-                          std::cout << "Activation confirmed. Server is operational." << std::endl;
-                        } else if (kind == Answer::Refused) {
-                          std::cout << "This engine has already been used once. "
-                                       "Please restart the engine to reinitialize"
-                                    << std::endl;
-                          onSecondClaim();
-                        }
-                        finish(exchange);
-                      });
-  }
+    void readRequest(const ExchangePtr& exchange)
+    {
+        exchange->timer.expires_after(limits.timeout);
+        exchange->timer.async_wait([exchange](const error_code& ec) {
+            if (ec || exchange->done)
+                return;
+            exchange->timedOut = true;
+            error_code ignored;
+            exchange->socket.close(ignored);
+        });
+        asio::async_read_until(exchange->socket, exchange->request, "\r\n\r\n",
+                               [this, exchange](const error_code& ec, std::size_t headLength) {
+                                   if (ec) {
+                                       reportReadError(*exchange, ec);
+                                       finish(exchange);
+                                       return;
+                                   }
+                                   answer(exchange, headLength);
+                               });
+    }
 
-  void finish(const ExchangePtr& exchange) {
-    exchange->done = true;
-    exchange->timer.cancel();
-    error_code ignored;
-    exchange->socket.close(ignored);
-    acceptNext();
-  }
+    void reportReadError(const Exchange& exchange, const error_code& ec)
+    {
+        if (exchange.timedOut) {
+            std::cerr << "[Error] No complete request within " << limits.timeout.count() << " ms; connection closed."
+                      << std::endl;
+        } else if (ec == asio::error::eof) {
+            std::cerr << "[Warning] Client disconnected (EOF)." << std::endl;
+        } else if (ec == asio::error::not_found) {
+            std::cerr << "[Error] Request head larger than " << limits.maxRequestBytes << " bytes; connection closed."
+                      << std::endl;
+        } else {
+            std::cerr << "[Error] " << ec.message() << std::endl;
+        }
+    }
 
-  std::function<void()> onSecondClaim;
-  Limits limits;
-  asio::io_context io;
-  tcp::acceptor acceptor;
-  std::atomic<bool> claimUsed{false};
+    void answer(const ExchangePtr& exchange, std::size_t headLength)
+    {
+        const char* data = static_cast<const char*>(exchange->request.data().data());
+        const ClaimRequest head = parse_request_head(std::string_view(data, headLength));
+        Answer kind = Answer::NotFound;
+        if (is_claim(head))
+            kind = claimUsed.exchange(true) ? Answer::Refused : Answer::Granted;
+        exchange->reply = kind == Answer::Granted   ? claim_granted_response()
+                          : kind == Answer::Refused ? claim_refused_response()
+                                                    : not_found_response();
+        asio::async_write(exchange->socket, asio::buffer(exchange->reply),
+                          [this, exchange, kind](const error_code& ec, std::size_t) {
+                              if (ec) {
+                                  if (exchange->timedOut) {
+                                      std::cerr << "[Error] Reply not taken within " << limits.timeout.count()
+                                                << " ms; connection closed." << std::endl;
+                                  } else {
+                                      std::cerr << "[Error] " << ec.message() << std::endl;
+                                  }
+                              } else if (kind == Answer::Granted) {
+                                  std::cout << "Activation confirmed. Server is operational." << std::endl;
+                              } else if (kind == Answer::Refused) {
+                                  std::cout << "This engine has already been used once. "
+                                               "Please restart the engine to reinitialize"
+                                            << std::endl;
+                                  onSecondClaim();
+                              }
+                              finish(exchange);
+                          });
+    }
+
+    void finish(const ExchangePtr& exchange)
+    {
+        exchange->done = true;
+        exchange->timer.cancel();
+        error_code ignored;
+        exchange->socket.close(ignored);
+        acceptNext();
+    }
+
+    std::function<void()> onSecondClaim;
+    Limits limits;
+    asio::io_context io;
+    tcp::acceptor acceptor;
+    std::atomic<bool> claimUsed{false};
 };
 
-ClaimServer::ClaimServer(std::function<void()> onSecondClaim)
-    : ClaimServer(std::move(onSecondClaim), Limits{}) {}
+ClaimServer::ClaimServer(std::function<void()> onSecondClaim) : ClaimServer(std::move(onSecondClaim), Limits{}) {}
 
 ClaimServer::ClaimServer(std::function<void()> onSecondClaim, Limits limits)
-    : m_impl(std::make_unique<Impl>(std::move(onSecondClaim), limits)) {}
+    : m_impl(std::make_unique<Impl>(std::move(onSecondClaim), limits))
+{
+}
 
 ClaimServer::~ClaimServer() = default;
 
-bool ClaimServer::open(const std::string& address, unsigned short port) {
-  tcp::acceptor& acceptor = m_impl->acceptor;
-  error_code ec;
-  const char* step = "address";
-  const auto ip = asio::ip::make_address(address, ec);
-  const tcp::endpoint where(ip, port);
-  if (!ec) {
-    step = "open";
-    acceptor.open(where.protocol(), ec);
-  }
-  if (!ec) {
-    step = "set_option";
-    acceptor.set_option(asio::socket_base::reuse_address(true), ec);
-  }
-  if (!ec) {
-    step = "bind";
-    acceptor.bind(where, ec);
-  }
-  if (!ec) {
-    step = "listen";
-    acceptor.listen(asio::socket_base::max_listen_connections, ec);
-  }
-  if (ec) {
-    std::cerr << "HTTP Server Exception: " << step << ": " << ec.message() << std::endl;
-    error_code ignored;
-    acceptor.close(ignored);
-    return false;
-  }
-  return true;
+bool ClaimServer::open(const std::string& address, unsigned short port)
+{
+    tcp::acceptor& acceptor = m_impl->acceptor;
+    error_code ec;
+    const char* step = "address";
+    const auto ip = asio::ip::make_address(address, ec);
+    const tcp::endpoint where(ip, port);
+    if (!ec) {
+        step = "open";
+        acceptor.open(where.protocol(), ec);
+    }
+    if (!ec) {
+        step = "set_option";
+        acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    }
+    if (!ec) {
+        step = "bind";
+        acceptor.bind(where, ec);
+    }
+    if (!ec) {
+        step = "listen";
+        acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    }
+    if (ec) {
+        std::cerr << "HTTP Server Exception: " << step << ": " << ec.message() << std::endl;
+        error_code ignored;
+        acceptor.close(ignored);
+        return false;
+    }
+    return true;
 }
 
-unsigned short ClaimServer::port() const {
-  error_code ec;
-  const tcp::endpoint local = m_impl->acceptor.local_endpoint(ec);
-  return ec ? 0 : local.port();
+unsigned short ClaimServer::port() const
+{
+    error_code ec;
+    const tcp::endpoint local = m_impl->acceptor.local_endpoint(ec);
+    return ec ? 0 : local.port();
 }
 
-void ClaimServer::serve() {
-  if (!m_impl->acceptor.is_open()) return;
-  m_impl->acceptNext();
-  m_impl->io.run();
+void ClaimServer::serve()
+{
+    if (!m_impl->acceptor.is_open())
+        return;
+    m_impl->acceptNext();
+    m_impl->io.run();
 }
 
-void ClaimServer::stop() { m_impl->io.stop(); }
+void ClaimServer::stop()
+{
+    m_impl->io.stop();
+}
 
-void run_claim_server() {
-  ClaimServer server([] { end_process(0); });
-  if (!server.open("127.0.0.1", kClaimPort)) return;
-  server.serve();
+void run_claim_server()
+{
+    ClaimServer server([] { end_process(0); });
+    if (!server.open("127.0.0.1", kClaimPort))
+        return;
+    server.serve();
 }

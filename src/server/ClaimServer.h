@@ -14,10 +14,11 @@
 constexpr unsigned short kClaimPort = 17965;
 
 // The first three white-space separated words of a request head.
-struct ClaimRequest {
-  std::string method;
-  std::string target;
-  std::string version;
+struct ClaimRequest
+{
+    std::string method;
+    std::string target;
+    std::string version;
 };
 
 ClaimRequest parse_request_head(std::string_view head);
@@ -30,42 +31,44 @@ std::string claim_granted_response();
 std::string claim_refused_response();
 std::string not_found_response();
 
-class ClaimServer {
- public:
-  // Bounds on one request, so that a silent or endless client cannot hold
-  // the endpoint: the head (up to its empty line) must arrive within
-  // `timeout` and fit in `maxRequestBytes`.
-  struct Limits {
-    std::size_t maxRequestBytes = 8192;
-    std::chrono::milliseconds timeout{5000};
-  };
+class ClaimServer
+{
+public:
+    // Bounds on one request, so that a silent or endless client cannot hold
+    // the endpoint: the head (up to its empty line) must arrive within
+    // `timeout` and fit in `maxRequestBytes`.
+    struct Limits
+    {
+        std::size_t maxRequestBytes = 8192;
+        std::chrono::milliseconds timeout{5000};
+    };
 
-  // `onSecondClaim` runs once the refusal of a second claim has been
-  // written; the engine ends the process there.
-  explicit ClaimServer(std::function<void()> onSecondClaim);
-  ClaimServer(std::function<void()> onSecondClaim, Limits limits);
-  ~ClaimServer();
+    // `onSecondClaim` runs once the refusal of a second claim has been
+    // written; the engine ends the process there.
+    explicit ClaimServer(std::function<void()> onSecondClaim);
+    ClaimServer(std::function<void()> onSecondClaim, Limits limits);
+    ~ClaimServer();
 
-  ClaimServer(const ClaimServer&) = delete;
-  ClaimServer& operator=(const ClaimServer&) = delete;
+    ClaimServer(const ClaimServer&) = delete;
+    ClaimServer& operator=(const ClaimServer&) = delete;
 
-  // Opens the listening socket (address reuse on). On failure logs
-  // "HTTP Server Exception: " and the reason, and returns false.
-  bool open(const std::string& address, unsigned short port);
+    // Opens the listening socket (address reuse on). On failure logs
+    // "HTTP Server Exception: " and the reason, and returns false.
+    bool open(const std::string& address, unsigned short port);
 
-  // The port the socket is bound to (useful after opening port 0).
-  unsigned short port() const;
+    // The port the socket is bound to (useful after opening port 0).
+    unsigned short port() const;
 
-  // Serves one connection at a time until stop() is called or an accept
-  // fails (logged as an "HTTP Server Exception: ").
-  void serve();
+    // Serves one connection at a time until stop() is called or an accept
+    // fails (logged as an "HTTP Server Exception: ").
+    void serve();
 
-  // Makes serve() return; callable from any thread.
-  void stop();
+    // Makes serve() return; callable from any thread.
+    void stop();
 
- private:
-  struct Impl;
-  std::unique_ptr<Impl> m_impl;
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
 };
 
 // Body of the claim thread: serves 127.0.0.1:17965 for the rest of the

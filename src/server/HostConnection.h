@@ -8,16 +8,17 @@
 // A handler gets it from SimMessage::connection (a shared pointer it may
 // copy and keep, e.g. for a result-pump thread). The connection itself is
 // not kept alive by it: once the host has gone, sendText just returns false.
-class HostConnection {
- public:
-  virtual ~HostConnection() = default;
+class HostConnection
+{
+public:
+    virtual ~HostConnection() = default;
 
-  // Sends `payload` as one text frame. Safe to call from any thread; frames
-  // sent on one connection keep their order. Never throws: returns false,
-  // with the reason in `*error` when given, if the connection cannot take
-  // the frame (closed, or not open yet).
-  virtual bool sendText(const std::string& payload, std::string* error = nullptr) = 0;
+    // Sends `payload` as one text frame. Safe to call from any thread; frames
+    // sent on one connection keep their order. Never throws: returns false,
+    // with the reason in `*error` when given, if the connection cannot take
+    // the frame (closed, or not open yet).
+    virtual bool sendText(const std::string& payload, std::string* error = nullptr) = 0;
 
-  // Asks the event loop that serves this connection to stop.
-  virtual void stopServer() = 0;
+    // Asks the event loop that serves this connection to stop.
+    virtual void stopServer() = 0;
 };

@@ -16,52 +16,54 @@
 #include <string>
 #include <thread>
 
-class LogSink : public std::streambuf {
- public:
-  // Opens (creates or truncates) the log file. Null when it cannot be opened.
-  static std::unique_ptr<LogSink> open(const std::string& path);
+class LogSink : public std::streambuf
+{
+public:
+    // Opens (creates or truncates) the log file. Null when it cannot be opened.
+    static std::unique_ptr<LogSink> open(const std::string& path);
 
-  // Takes ownership of an open file descriptor.
-  explicit LogSink(int fd);
-  ~LogSink() override;
+    // Takes ownership of an open file descriptor.
+    explicit LogSink(int fd);
+    ~LogSink() override;
 
-  LogSink(const LogSink&) = delete;
-  LogSink& operator=(const LogSink&) = delete;
+    LogSink(const LogSink&) = delete;
+    LogSink& operator=(const LogSink&) = delete;
 
-  // Writes every thread's unfinished line, each completed with a line end.
-  // Used just before the process ends.
-  void finishPendingLines();
+    // Writes every thread's unfinished line, each completed with a line end.
+    // Used just before the process ends.
+    void finishPendingLines();
 
-  // The sink the console streams currently write into, or null.
-  static LogSink* console();
+    // The sink the console streams currently write into, or null.
+    static LogSink* console();
 
- protected:
-  int_type overflow(int_type ch) override;
-  std::streamsize xsputn(const char* text, std::streamsize count) override;
+protected:
+    int_type overflow(int_type ch) override;
+    std::streamsize xsputn(const char* text, std::streamsize count) override;
 
- private:
-  // Appends to the calling thread's pending text and writes what is complete.
-  void append(const char* text, std::size_t count);
-  void writeAll(const char* text, std::size_t count);
+private:
+    // Appends to the calling thread's pending text and writes what is complete.
+    void append(const char* text, std::size_t count);
+    void writeAll(const char* text, std::size_t count);
 
-  std::mutex m_mutex;  // guards m_pending and the file writes
-  std::map<std::thread::id, std::string> m_pending;
-  int m_fd;
+    std::mutex m_mutex;  // guards m_pending and the file writes
+    std::map<std::thread::id, std::string> m_pending;
+    int m_fd;
 };
 
 // Points std::cout and std::cerr at a sink for its lifetime (or until
 // restore()) and gives them back their own buffers afterwards.
-class ConsoleRedirect {
- public:
-  explicit ConsoleRedirect(LogSink& sink);
-  ~ConsoleRedirect();
-  void restore();
+class ConsoleRedirect
+{
+public:
+    explicit ConsoleRedirect(LogSink& sink);
+    ~ConsoleRedirect();
+    void restore();
 
-  ConsoleRedirect(const ConsoleRedirect&) = delete;
-  ConsoleRedirect& operator=(const ConsoleRedirect&) = delete;
+    ConsoleRedirect(const ConsoleRedirect&) = delete;
+    ConsoleRedirect& operator=(const ConsoleRedirect&) = delete;
 
- private:
-  std::streambuf* m_out = nullptr;
-  std::streambuf* m_err = nullptr;
-  bool m_active = false;
+private:
+    std::streambuf* m_out = nullptr;
+    std::streambuf* m_err = nullptr;
+    bool m_active = false;
 };

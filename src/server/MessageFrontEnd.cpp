@@ -19,84 +19,87 @@ namespace {
 
 // Parser messages quote the offending token; keep a log line short whatever
 // the payload held.
-std::string clipped(std::string text, std::size_t limit = 300) {
-  if (text.size() > limit) {
-    text.resize(limit);
-    text += "...";
-  }
-  return text;
+std::string clipped(std::string text, std::size_t limit = 300)
+{
+    if (text.size() > limit) {
+        text.resize(limit);
+        text += "...";
+    }
+    return text;
 }
 
 // Host texts in our own log lines go in quoted, escaped form.
-std::string quoted(const std::string& text) {
-  return clipped(nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), 80);
+std::string quoted(const std::string& text)
+{
+    return clipped(nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), 80);
 }
 
-void send_reply(const std::shared_ptr<HostConnection>& connection, const std::string& text) {
-  std::string reason;
-  if (connection && !connection->sendText(text, &reason)) {
-    std::cerr << "Cannot send the reply: " << reason << std::endl;
-  }
+void send_reply(const std::shared_ptr<HostConnection>& connection, const std::string& text)
+{
+    std::string reason;
+    if (connection && !connection->sendText(text, &reason)) {
+        std::cerr << "Cannot send the reply: " << reason << std::endl;
+    }
 }
 
 }  // namespace
 
-std::string error_reply_text(const ValidationError& error) {
-  const nlohmann::json reply = {{"status", "error"},
-                                {"errorCode", error.errorCode},
-                                {"message", error.message},
-                                {"field", error.field}};
-  return reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+std::string error_reply_text(const ValidationError& error)
+{
+    const nlohmann::json reply = {
+        {"status", "error"}, {"errorCode", error.errorCode}, {"message", error.message}, {"field", error.field}};
+    return reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void handle_host_message(const std::string& payload, const std::shared_ptr<HostConnection>& connection) {
-  nlohmann::json document;
-  try {
-    document = nlohmann::json::parse(payload);
-  } catch (const nlohmann::json::exception& e) {
-    std::cerr << "Message is not valid JSON: " << clipped(e.what()) << std::endl;
-    send_reply(connection, error_reply_text({"INVALID_JSON", "Message is not valid JSON", ""}));
-    return;
-  }
+void handle_host_message(const std::string& payload, const std::shared_ptr<HostConnection>& connection)
+{
+    nlohmann::json document;
+    try {
+        document = nlohmann::json::parse(payload);
+    } catch (const nlohmann::json::exception& e) {
+        std::cerr << "Message is not valid JSON: " << clipped(e.what()) << std::endl;
+        send_reply(connection, error_reply_text({"INVALID_JSON", "Message is not valid JSON", ""}));
+        return;
+    }
 
-  const SimMessage message(document, connection);
-  ValidationError error;
-  if (!validate_message(message, &error)) {
-    send_reply(connection, error_reply_text(error));
-    return;
-  }
+    const SimMessage message(document, connection);
+    ValidationError error;
+    if (!validate_message(message, &error)) {
+        send_reply(connection, error_reply_text(error));
+        return;
+    }
 
-  EventDispatcher dispatcher;
-  for (const auto& [module, factory] : module_handler_factories()) {
-    dispatcher.registerHandler(module, [&message, makeHandler = factory](const nlohmann::json&,
-                                                                         const std::shared_ptr<HostConnection>&) {
-      const std::unique_ptr<IMessageHandler> handler = makeHandler();
-      handler->handleMessage(message);
-    });
-  }
-  try {
-    dispatcher.dispatch(message.module, document, connection);
-  } catch (const std::exception& e) {
-    std::cerr << "Error while handling " << quoted(message.operation) << " of module " << quoted(message.module)
-              << ": " << clipped(e.what()) << std::endl;
-  } catch (...) {
-    std::cerr << "Error while handling " << quoted(message.operation) << " of module " << quoted(message.module)
-              << ": unknown exception" << std::endl;
-  }
+    EventDispatcher dispatcher;
+    for (const auto& [module, factory] : module_handler_factories()) {
+        dispatcher.registerHandler(
+            module, [&message, makeHandler = factory](const nlohmann::json&, const std::shared_ptr<HostConnection>&) {
+                const std::unique_ptr<IMessageHandler> handler = makeHandler();
+                handler->handleMessage(message);
+            });
+    }
+    try {
+        dispatcher.dispatch(message.module, document, connection);
+    } catch (const std::exception& e) {
+        std::cerr << "Error while handling " << quoted(message.operation) << " of module " << quoted(message.module)
+                  << ": " << clipped(e.what()) << std::endl;
+    } catch (...) {
+        std::cerr << "Error while handling " << quoted(message.operation) << " of module " << quoted(message.module)
+                  << ": unknown exception" << std::endl;
+    }
 }
 
-std::string connection_closed_text(const std::string& timestamp, unsigned long processId,
-                                   const std::string& threadId) {
-  return "\n[" + timestamp + "] PID:" + std::to_string(processId) + " TID:" + threadId +
-         " - Connection closed, stopping server.\n";
+std::string connection_closed_text(const std::string& timestamp, unsigned long processId, const std::string& threadId)
+{
+    return "\n[" + timestamp + "] PID:" + std::to_string(processId) + " TID:" + threadId
+           + " - Connection closed, stopping server.\n";
 }
 
-void handle_connection_closed() {
-  std::ostringstream threadId;
-  threadId.imbue(std::locale::classic());
-  threadId << std::this_thread::get_id();
-  // One write, so no other thread's line can come between the two lines.
-  std::cout << connection_closed_text(current_timestamp(), platform::process_id(), threadId.str())
-            << std::flush;
-  end_process(0);
+void handle_connection_closed()
+{
+    std::ostringstream threadId;
+    threadId.imbue(std::locale::classic());
+    threadId << std::this_thread::get_id();
+    // One write, so no other thread's line can come between the two lines.
+    std::cout << connection_closed_text(current_timestamp(), platform::process_id(), threadId.str()) << std::flush;
+    end_process(0);
 }

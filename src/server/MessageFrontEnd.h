@@ -22,8 +22,7 @@ std::string error_reply_text(const ValidationError& error);
 
 // The log text for a closed connection: an empty line, then
 // "[<timestamp>] PID:<pid> TID:<thread> - Connection closed, stopping server."
-std::string connection_closed_text(const std::string& timestamp, unsigned long processId,
-                                   const std::string& threadId);
+std::string connection_closed_text(const std::string& timestamp, unsigned long processId, const std::string& threadId);
 
 // Logs the closed connection and ends the process with status 0.
 [[noreturn]] void handle_connection_closed();

@@ -26,9 +26,12 @@ const std::map<std::string, MessageHandlerFactory>& module_handler_factories();
 void register_module_handler(const std::string& module, MessageHandlerFactory factory);
 
 template <class Handler>
-class ModuleHandlerRegistration {
- public:
-  explicit ModuleHandlerRegistration(const char* module) {
-    register_module_handler(module, []() -> std::unique_ptr<IMessageHandler> { return std::make_unique<Handler>(); });
-  }
+class ModuleHandlerRegistration
+{
+public:
+    explicit ModuleHandlerRegistration(const char* module)
+    {
+        register_module_handler(module,
+                                []() -> std::unique_ptr<IMessageHandler> { return std::make_unique<Handler>(); });
+    }
 };

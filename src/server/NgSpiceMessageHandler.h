@@ -7,7 +7,8 @@
 // seconds on this thread, and answers with the probes' points and ngspice's
 // errors and warnings, or with the time-out text. Other operations do
 // nothing.
-class NgSpiceMessageHandler : public IMessageHandler {
- public:
-  void handleMessage(const SimMessage& message) override;
+class NgSpiceMessageHandler : public IMessageHandler
+{
+public:
+    void handleMessage(const SimMessage& message) override;
 };

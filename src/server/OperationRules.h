@@ -9,23 +9,26 @@
 
 struct SimMessage;
 
-struct ParameterRule {
-  bool required = true;
-  // JSON kinds the value may have, as the JSON library reads it; empty
-  // accepts any kind.
-  std::vector<nlohmann::json::value_t> allowedKinds;
+struct ParameterRule
+{
+    bool required = true;
+    // JSON kinds the value may have, as the JSON library reads it; empty
+    // accepts any kind.
+    std::vector<nlohmann::json::value_t> allowedKinds;
 };
 
-struct OperationRule {
-  std::map<std::string, ParameterRule> params;  // checked in this (byte) order
-  bool enabled = true;      // not consulted by the check
-  std::string permission;   // not consulted by the check
+struct OperationRule
+{
+    std::map<std::string, ParameterRule> params;  // checked in this (byte) order
+    bool enabled = true;                          // not consulted by the check
+    std::string permission;                       // not consulted by the check
 };
 
-struct ValidationError {
-  std::string errorCode;
-  std::string message;
-  std::string field;
+struct ValidationError
+{
+    std::string errorCode;
+    std::string message;
+    std::string field;
 };
 
 // Every operation the protocol knows, by exact name.

@@ -5,8 +5,10 @@
 
 #include "server/LogSink.h"
 
-void end_process(int status) {
-  if (LogSink* sink = LogSink::console()) sink->finishPendingLines();
-  std::fflush(nullptr);
-  std::_Exit(status);
+void end_process(int status)
+{
+    if (LogSink* sink = LogSink::console())
+        sink->finishPendingLines();
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

@@ -7,16 +7,23 @@
 
 #include "kernel/Simulator.h"
 
-bool is_wire_id(const std::string& id) { return id.size() >= 4 && id.compare(0, 4, "Wire") == 0; }
+bool is_wire_id(const std::string& id)
+{
+    return id.size() >= 4 && id.compare(0, 4, "Wire") == 0;
+}
 
 namespace {
 
-bool same_sample(const MeterSample& a, const MeterSample& b) {
-  // Bitwise, so that a NaN sample equals itself.
-  return a.time == b.time && std::memcmp(&a.value, &b.value, sizeof a.value) == 0;
+bool same_sample(const MeterSample& a, const MeterSample& b)
+{
+    // Bitwise, so that a NaN sample equals itself.
+    return a.time == b.time && std::memcmp(&a.value, &b.value, sizeof a.value) == 0;
 }
 
-bool same_sample(const StatusSample& a, const StatusSample& b) { return a.time == b.time && a.text == b.text; }
+bool same_sample(const StatusSample& a, const StatusSample& b)
+{
+    return a.time == b.time && a.text == b.text;
+}
 
 // The entries a ring gained since the reader's last call, oldest first.
 //
@@ -26,22 +33,24 @@ bool same_sample(const StatusSample& a, const StatusSample& b) { return a.time =
 // differs from the one handed out last tells that case apart: the reader
 // then gets what the ring still holds, newest last.
 template <class Sample, class Position>
-std::vector<Sample> read_new(const SampleRing<Sample>& ring, Position& position) {
-  std::vector<Sample> samples = ring.readSince(position.cursor);
-  if (samples.empty() && ring.isFull()) {
-    Sample newest;
-    if (ring.latest(newest) && (!position.sentAny || !same_sample(newest, position.last))) {
-      // Everything but the slot the next write takes: the oldest entry.
-      std::uint64_t from = (ring.writeIndex() + 1) % ring.capacity();
-      samples = ring.readSince(from);
-      if (samples.empty()) samples.push_back(newest);  // a ring of one entry
+std::vector<Sample> read_new(const SampleRing<Sample>& ring, Position& position)
+{
+    std::vector<Sample> samples = ring.readSince(position.cursor);
+    if (samples.empty() && ring.isFull()) {
+        Sample newest;
+        if (ring.latest(newest) && (!position.sentAny || !same_sample(newest, position.last))) {
+            // Everything but the slot the next write takes: the oldest entry.
+            std::uint64_t from = (ring.writeIndex() + 1) % ring.capacity();
+            samples = ring.readSince(from);
+            if (samples.empty())
+                samples.push_back(newest);  // a ring of one entry
+        }
     }
-  }
-  if (!samples.empty()) {
-    position.last = samples.back();
-    position.sentAny = true;
-  }
-  return samples;
+    if (!samples.empty()) {
+        position.last = samples.back();
+        position.sentAny = true;
+    }
+    return samples;
 }
 
 // The newest entry of a ring, when it gained any since the reader's last
@@ -49,120 +58,147 @@ std::vector<Sample> read_new(const SampleRing<Sample>& ring, Position& position)
 // wire meters and indicators stream only their newest entry, and this runs
 // under the output lock.
 template <class Sample, class Position>
-bool read_newest(const SampleRing<Sample>& ring, Position& position, Sample& newest) {
-  const std::uint64_t write = ring.writeIndex();
-  const bool moved = write != position.cursor;
-  if (!moved && !ring.isFull()) return false;  // nothing new, or an empty ring
-  if (!ring.latest(newest)) return false;
-  if (!moved && position.sentAny && same_sample(newest, position.last)) return false;
-  position.cursor = write;
-  position.last = newest;
-  position.sentAny = true;
-  return true;
+bool read_newest(const SampleRing<Sample>& ring, Position& position, Sample& newest)
+{
+    const std::uint64_t write = ring.writeIndex();
+    const bool moved = write != position.cursor;
+    if (!moved && !ring.isFull())
+        return false;  // nothing new, or an empty ring
+    if (!ring.latest(newest))
+        return false;
+    if (!moved && position.sentAny && same_sample(newest, position.last))
+        return false;
+    position.cursor = write;
+    position.last = newest;
+    position.sentAny = true;
+    return true;
 }
 
-nlohmann::json pair(const MeterSample& sample) { return nlohmann::json::array({sample.time, sample.value}); }
+nlohmann::json pair(const MeterSample& sample)
+{
+    return nlohmann::json::array({sample.time, sample.value});
+}
 
 }  // namespace
 
-ResultCollector::Pass ResultCollector::collect(const SimSnapshot& snapshot) {
-  Pass pass;
-  if (snapshot.meters) {
-    for (const MeterData* record : *snapshot.meters) {
-      if (!record) continue;
-      Position<MeterSample>& position = m_meterPositions[record];
-      std::vector<MeterSample> samples;
-      MeterSample newest;
-      if (!is_wire_id(record->name))
-        samples = read_new(record->ring, position);
-      else if (read_newest(record->ring, position, newest))
-        samples.push_back(newest);
-      if (samples.empty()) continue;
-      pass.meters.push_back(MeterRecord{record->name, std::move(samples)});
+ResultCollector::Pass ResultCollector::collect(const SimSnapshot& snapshot)
+{
+    Pass pass;
+    if (snapshot.meters) {
+        for (const MeterData* record : *snapshot.meters) {
+            if (!record)
+                continue;
+            Position<MeterSample>& position = m_meterPositions[record];
+            std::vector<MeterSample> samples;
+            MeterSample newest;
+            if (!is_wire_id(record->name))
+                samples = read_new(record->ring, position);
+            else if (read_newest(record->ring, position, newest))
+                samples.push_back(newest);
+            if (samples.empty())
+                continue;
+            pass.meters.push_back(MeterRecord{record->name, std::move(samples)});
+        }
     }
-  }
-  if (snapshot.statuses) {
-    for (const ElementStatus* record : *snapshot.statuses) {
-      if (!record) continue;
-      StatusSample newest;
-      if (!read_newest(record->ring, m_statusPositions[record], newest)) continue;
-      pass.statuses.push_back(StatusRecord{record->name, std::move(newest)});
+    if (snapshot.statuses) {
+        for (const ElementStatus* record : *snapshot.statuses) {
+            if (!record)
+                continue;
+            StatusSample newest;
+            if (!read_newest(record->ring, m_statusPositions[record], newest))
+                continue;
+            pass.statuses.push_back(StatusRecord{record->name, std::move(newest)});
+        }
     }
-  }
-  return pass;
+    return pass;
 }
 
-nlohmann::json ResultCollector::toJson(const Pass& pass) {
-  nlohmann::json result;
-  for (const MeterRecord& record : pass.meters) {
-    if (is_wire_id(record.id)) {
-      result[record.id] = pair(record.samples.back());
-    } else {
-      nlohmann::json pairs = nlohmann::json::array();
-      for (const MeterSample& sample : record.samples) pairs.push_back(pair(sample));
-      result[record.id] = std::move(pairs);
+nlohmann::json ResultCollector::toJson(const Pass& pass)
+{
+    nlohmann::json result;
+    for (const MeterRecord& record : pass.meters) {
+        if (is_wire_id(record.id)) {
+            result[record.id] = pair(record.samples.back());
+        } else {
+            nlohmann::json pairs = nlohmann::json::array();
+            for (const MeterSample& sample : record.samples)
+                pairs.push_back(pair(sample));
+            result[record.id] = std::move(pairs);
+        }
     }
-  }
-  for (const StatusRecord& record : pass.statuses)
-    result[record.id] = nlohmann::json::array({record.newest.time, record.newest.text});
-  return result;
+    for (const StatusRecord& record : pass.statuses)
+        result[record.id] = nlohmann::json::array({record.newest.time, record.newest.text});
+    return result;
 }
 
 ResultPump::ResultPump(Simulator& simulator, std::shared_ptr<HostConnection> connection)
-    : m_simulator(simulator), m_connection(std::move(connection)), m_thread([this] { push_simulation_results(); }) {}
+    : m_simulator(simulator), m_connection(std::move(connection)), m_thread([this] { push_simulation_results(); })
+{
+}
 
-ResultPump::~ResultPump() { stop(); }
+ResultPump::~ResultPump()
+{
+    stop();
+}
 
-void ResultPump::stop() {
-  {
+void ResultPump::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool ResultPump::running() const
+{
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_stopping = true;
-  }
-  m_wake.notify_all();
-  if (m_thread.joinable()) m_thread.join();
+    return !m_stopping && !m_ended;
 }
 
-bool ResultPump::running() const {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return !m_stopping && !m_ended;
+void ResultPump::push_simulation_results()
+{
+    const auto period = std::chrono::milliseconds(kPeriodMs);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stopping) {
+        lock.unlock();
+        const bool ok = pass();
+        lock.lock();
+        if (!ok)
+            break;
+        // The period is 20 ms plus the time of a pass; a stop cuts the wait short.
+        m_wake.wait_for(lock, period, [this] { return m_stopping; });
+    }
+    m_ended = true;
 }
 
-void ResultPump::push_simulation_results() {
-  const auto period = std::chrono::milliseconds(kPeriodMs);
-  std::unique_lock<std::mutex> lock(m_mutex);
-  while (!m_stopping) {
-    lock.unlock();
-    const bool ok = pass();
-    lock.lock();
-    if (!ok) break;
-    // The period is 20 ms plus the time of a pass; a stop cuts the wait short.
-    m_wake.wait_for(lock, period, [this] { return m_stopping; });
-  }
-  m_ended = true;
-}
-
-bool ResultPump::pass() {
-  try {
-    ResultCollector::Pass copied;
-    {
-      std::lock_guard<std::mutex> output(m_simulator.getOutputMutex());
-      copied = m_collector.collect(m_simulator.getSnapshot());
+bool ResultPump::pass()
+{
+    try {
+        ResultCollector::Pass copied;
+        {
+            std::lock_guard<std::mutex> output(m_simulator.getOutputMutex());
+            copied = m_collector.collect(m_simulator.getSnapshot());
+        }
+        if (copied.empty())
+            return true;
+        const std::string text = ResultCollector::toJson(copied).dump();
+        // A stop that came while the frame was built wins: nothing more goes out.
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stopping)
+                return true;
+        }
+        std::string reason;
+        if (!m_connection || !m_connection->sendText(text, &reason)) {
+            std::cerr << "Error: " << (m_connection ? reason : std::string("no host connection")) << std::endl;
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        std::cerr << "Error: " << e.what() << std::endl;
+        return false;
     }
-    if (copied.empty()) return true;
-    const std::string text = ResultCollector::toJson(copied).dump();
-    // A stop that came while the frame was built wins: nothing more goes out.
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      if (m_stopping) return true;
-    }
-    std::string reason;
-    if (!m_connection || !m_connection->sendText(text, &reason)) {
-      std::cerr << "Error: " << (m_connection ? reason : std::string("no host connection")) << std::endl;
-      return false;
-    }
-    return true;
-  } catch (const std::exception& e) {
-    std::cerr << "Error: " << e.what() << std::endl;
-    return false;
-  }
 }

@@ -30,44 +30,49 @@ bool is_wire_id(const std::string& id);
 // it has handed out. Positions are kept per record object, not per id: two
 // records of one name (two ammeters measuring the same wire) each have a
 // ring of their own.
-class ResultCollector {
- public:
-  struct MeterRecord {
-    std::string id;
-    std::vector<MeterSample> samples;  // oldest first, never empty; a wire meter's newest only
-  };
-  struct StatusRecord {
-    std::string id;
-    StatusSample newest;
-  };
-  struct Pass {
-    std::vector<MeterRecord> meters;
-    std::vector<StatusRecord> statuses;
-    bool empty() const { return meters.empty() && statuses.empty(); }
-  };
+class ResultCollector
+{
+public:
+    struct MeterRecord
+    {
+        std::string id;
+        std::vector<MeterSample> samples;  // oldest first, never empty; a wire meter's newest only
+    };
+    struct StatusRecord
+    {
+        std::string id;
+        StatusSample newest;
+    };
+    struct Pass
+    {
+        std::vector<MeterRecord> meters;
+        std::vector<StatusRecord> statuses;
+        bool empty() const { return meters.empty() && statuses.empty(); }
+    };
 
-  // Copies the new entries of every record of the snapshot (of wire meters
-  // and indicators only the newest one) and moves the positions on. Call
-  // with the Simulator's output mutex held: ring writers hold it too, so
-  // every ring stays still during the copy.
-  Pass collect(const SimSnapshot& snapshot);
+    // Copies the new entries of every record of the snapshot (of wire meters
+    // and indicators only the newest one) and moves the positions on. Call
+    // with the Simulator's output mutex held: ring writers hold it too, so
+    // every ring stays still during the copy.
+    Pass collect(const SimSnapshot& snapshot);
 
-  // The stream message of a pass: meter records as [[t, v], ...] (records
-  // whose id starts with "Wire" as the newest [t, v] only), then indicator
-  // records as their newest [t, text], a later record replacing an earlier
-  // one of the same id. Null when the pass holds nothing.
-  static nlohmann::json toJson(const Pass& pass);
+    // The stream message of a pass: meter records as [[t, v], ...] (records
+    // whose id starts with "Wire" as the newest [t, v] only), then indicator
+    // records as their newest [t, text], a later record replacing an earlier
+    // one of the same id. Null when the pass holds nothing.
+    static nlohmann::json toJson(const Pass& pass);
 
- private:
-  template <class Sample>
-  struct Position {
-    std::uint64_t cursor = 0;
-    bool sentAny = false;
-    Sample last{};
-  };
+private:
+    template <class Sample>
+    struct Position
+    {
+        std::uint64_t cursor = 0;
+        bool sentAny = false;
+        Sample last{};
+    };
 
-  std::unordered_map<const MeterData*, Position<MeterSample>> m_meterPositions;
-  std::unordered_map<const ElementStatus*, Position<StatusSample>> m_statusPositions;
+    std::unordered_map<const MeterData*, Position<MeterSample>> m_meterPositions;
+    std::unordered_map<const ElementStatus*, Position<StatusSample>> m_statusPositions;
 };
 
 // The result pump of one run: a thread that streams the run's new samples to
@@ -82,36 +87,37 @@ class ResultCollector {
 //
 // The owner keeps the Simulator (and the meters whose records its snapshots
 // list) alive until the pump is stopped or destroyed.
-class ResultPump {
- public:
-  static constexpr int kPeriodMs = 20;
+class ResultPump
+{
+public:
+    static constexpr int kPeriodMs = 20;
 
-  // Starts the thread; its first pass runs at once.
-  ResultPump(Simulator& simulator, std::shared_ptr<HostConnection> connection);
-  // Stops the thread and waits for it.
-  ~ResultPump();
+    // Starts the thread; its first pass runs at once.
+    ResultPump(Simulator& simulator, std::shared_ptr<HostConnection> connection);
+    // Stops the thread and waits for it.
+    ~ResultPump();
 
-  ResultPump(const ResultPump&) = delete;
-  ResultPump& operator=(const ResultPump&) = delete;
+    ResultPump(const ResultPump&) = delete;
+    ResultPump& operator=(const ResultPump&) = delete;
 
-  // Ends the stream: no frame is sent once this returns.
-  void stop();
-  // True while the thread has neither been stopped nor failed.
-  bool running() const;
+    // Ends the stream: no frame is sent once this returns.
+    void stop();
+    // True while the thread has neither been stopped nor failed.
+    bool running() const;
 
- private:
-  // The thread's body: passes until stopped or until a pass fails.
-  void push_simulation_results();
-  // One pass; false when it failed and the pump must end.
-  bool pass();
+private:
+    // The thread's body: passes until stopped or until a pass fails.
+    void push_simulation_results();
+    // One pass; false when it failed and the pump must end.
+    bool pass();
 
-  Simulator& m_simulator;
-  const std::shared_ptr<HostConnection> m_connection;
-  ResultCollector m_collector;  // pump thread only
+    Simulator& m_simulator;
+    const std::shared_ptr<HostConnection> m_connection;
+    ResultCollector m_collector;  // pump thread only
 
-  mutable std::mutex m_mutex;  // guards m_stopping and m_ended
-  std::condition_variable m_wake;
-  bool m_stopping = false;
-  bool m_ended = false;
-  std::thread m_thread;
+    mutable std::mutex m_mutex;  // guards m_stopping and m_ended
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+    bool m_ended = false;
+    std::thread m_thread;
 };

@@ -6,8 +6,11 @@
 
 static const ModuleHandlerRegistration<ServerMessageHandler> registration("server");
 
-void ServerMessageHandler::handleMessage(const SimMessage& message) {
-  if (message.operation != "CloseServer") return;
-  if (message.connection) message.connection->stopServer();
-  end_process(0);
+void ServerMessageHandler::handleMessage(const SimMessage& message)
+{
+    if (message.operation != "CloseServer")
+        return;
+    if (message.connection)
+        message.connection->stopServer();
+    end_process(0);
 }

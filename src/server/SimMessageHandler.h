@@ -17,9 +17,10 @@
 //
 // The run itself lives in the engine's RealtimeSession; the handler object
 // keeps nothing between messages.
-class SimMessageHandler : public IMessageHandler {
- public:
-  void handleMessage(const SimMessage& message) override;
+class SimMessageHandler : public IMessageHandler
+{
+public:
+    void handleMessage(const SimMessage& message) override;
 };
 
 // The text form of a parameter value: a string as it is, a boolean as "true"

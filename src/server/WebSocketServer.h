@@ -5,25 +5,26 @@
 #include <memory>
 #include <string>
 
-class WebSocketServer {
- public:
-  WebSocketServer();
-  ~WebSocketServer();
+class WebSocketServer
+{
+public:
+    WebSocketServer();
+    ~WebSocketServer();
 
-  WebSocketServer(const WebSocketServer&) = delete;
-  WebSocketServer& operator=(const WebSocketServer&) = delete;
+    WebSocketServer(const WebSocketServer&) = delete;
+    WebSocketServer& operator=(const WebSocketServer&) = delete;
 
-  // Listens at `port` on every loopback service address and starts
-  // accepting. On failure returns false with the reason in `*error`.
-  bool listen(int port, std::string* error);
+    // Listens at `port` on every loopback service address and starts
+    // accepting. On failure returns false with the reason in `*error`.
+    bool listen(int port, std::string* error);
 
-  // Runs the event loop on the calling thread: every message handler and
-  // every send started from it run here, one message at a time. Returns
-  // when the loop is stopped or has no work; an exception that ends the
-  // loop is logged here.
-  void run();
+    // Runs the event loop on the calling thread: every message handler and
+    // every send started from it run here, one message at a time. Returns
+    // when the loop is stopped or has no work; an exception that ends the
+    // loop is logged here.
+    void run();
 
- private:
-  struct Impl;
-  std::unique_ptr<Impl> m_impl;
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
 };

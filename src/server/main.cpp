@@ -25,70 +25,75 @@ namespace {
 // no Documents folder or the folder cannot be made (the log then falls back
 // to the executable's folder). The log is not open yet, so problems go to
 // the real standard error.
-fs::path log_folder() {
-  const std::optional<fs::path> documents = platform::documents_folder();
-  if (!documents) return {};
-  const fs::path folder = *documents / "vorel-tarnek";
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec || !fs::is_directory(folder, ec)) {
-    std::cerr << "Cannot create the log folder " << std::quoted(folder.string()) << std::endl;
-    return {};
-  }
-  return folder;
+fs::path log_folder()
+{
+    const std::optional<fs::path> documents = platform::documents_folder();
+    if (!documents)
+        return {};
+    const fs::path folder = *documents / "vorel-tarnek";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec)) {
+        std::cerr << "Cannot create the log folder " << std::quoted(folder.string()) << std::endl;
+        return {};
+    }
+    return folder;
 }
 
 // Relative paths (the fallback log, the data folder) resolve against the
 // executable's folder from here on.
-void enter_executable_folder() {
-  const fs::path executable = platform::executable_path();
-  std::error_code ec;
-  if (!executable.empty()) fs::current_path(executable.parent_path(), ec);
-  if (executable.empty() || ec) {
-    std::cerr << "Cannot change to the executable's folder; staying in " << std::quoted(fs::current_path(ec).string())
-              << std::endl;
-  }
+void enter_executable_folder()
+{
+    const fs::path executable = platform::executable_path();
+    std::error_code ec;
+    if (!executable.empty())
+        fs::current_path(executable.parent_path(), ec);
+    if (executable.empty() || ec) {
+        std::cerr << "Cannot change to the executable's folder; staying in "
+                  << std::quoted(fs::current_path(ec).string()) << std::endl;
+    }
 }
 
 }  // namespace
 
-int main(int, char**) {
-  platform::hide_console_window();
-  const fs::path folder = log_folder();
-  enter_executable_folder();
+int main(int, char**)
+{
+    platform::hide_console_window();
+    const fs::path folder = log_folder();
+    enter_executable_folder();
 
-  const fs::path logPath = folder.empty() ? fs::path("localLog_fallback.txt") : folder / "localLog.txt";
-  std::unique_ptr<LogSink> log = LogSink::open(logPath.string());
-  if (!log) {
-    std::cerr << "Failed to open log file: " << std::quoted(logPath.string()) << std::endl;
-    return 1;
-  }
-  ConsoleRedirect redirect(*log);
+    const fs::path logPath = folder.empty() ? fs::path("localLog_fallback.txt") : folder / "localLog.txt";
+    std::unique_ptr<LogSink> log = LogSink::open(logPath.string());
+    if (!log) {
+        std::cerr << "Failed to open log file: " << std::quoted(logPath.string()) << std::endl;
+        return 1;
+    }
+    ConsoleRedirect redirect(*log);
 
-  // Device models are read once, before any circuit can select one.
-  const fs::path executable = platform::executable_path();
-  eDiode::loadModels((executable.parent_path() / "data" / "models").u8string());
+    // Device models are read once, before any circuit can select one.
+    const fs::path executable = platform::executable_path();
+    eDiode::loadModels((executable.parent_path() / "data" / "models").u8string());
 
-  std::thread(run_claim_server).detach();
+    std::thread(run_claim_server).detach();
 
-  const std::optional<int> port = find_service_port();
-  if (!port) {
-    std::cerr << "ERROR:PORT_UNAVAILABLE" << std::endl;
+    const std::optional<int> port = find_service_port();
+    if (!port) {
+        std::cerr << "ERROR:PORT_UNAVAILABLE" << std::endl;
+        redirect.restore();
+        end_process(1);
+    }
+
+    // The port is announced only once something listens on it.
+    WebSocketServer server;
+    std::string error;
+    if (!server.listen(*port, &error)) {
+        std::cerr << "Cannot listen for WebSocket connections on " << error << std::endl;
+        redirect.restore();
+        end_process(1);
+    }
+    std::cout << ready_marker(*port) << std::flush;
+
+    server.run();
     redirect.restore();
-    end_process(1);
-  }
-
-  // The port is announced only once something listens on it.
-  WebSocketServer server;
-  std::string error;
-  if (!server.listen(*port, &error)) {
-    std::cerr << "Cannot listen for WebSocket connections on " << error << std::endl;
-    redirect.restore();
-    end_process(1);
-  }
-  std::cout << ready_marker(*port) << std::flush;
-
-  server.run();
-  redirect.restore();
-  end_process(0);
+    end_process(0);
 }

@@ -61,7 +61,12 @@ protected:
 
 TEST_F(ClockedDeviceTest, StatesPerTriggerMode)
 {
-    struct Case { int mode; std::vector<bool> levels; std::vector<int> states; };
+    struct Case
+    {
+        int mode;
+        std::vector<bool> levels;
+        std::vector<int> states;
+    };
     const std::vector<Case> cases = {
         {eClockedDevice::triggerClock, {false, true, true, false, false}, {0, 1, 2, 3, 0}},
         {eClockedDevice::triggerEnable, {true, true, false}, {1, 1, 0}},

@@ -110,7 +110,7 @@ TEST(CompBaseTest, SetPropStrReachesRegisteredPropertiesOnly)
 
     StderrCapture err;
     EXPECT_TRUE(item.setPropStr("Value", "abc"));  // the property exists
-    delete unregistered;                            // never owned by the item
+    delete unregistered;                           // never owned by the item
 }
 
 TEST_F(ItemLineTest, ItemTypeCannotBeChangedButTheIdCan)

@@ -20,13 +20,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 const std::string kLoaded = "        Loaded Component set:           ";
 
 std::string set_file(const std::string& items)
 {
-    return "<?xml version=\"1.0\"?>\n<itemlib>\n  <itemset category=\"Logic\" folder=\"logic\">\n" + items +
-           "  </itemset>\n</itemlib>\n";
+    return "<?xml version=\"1.0\"?>\n<itemlib>\n  <itemset category=\"Logic\" folder=\"logic\">\n" + items
+           + "  </itemset>\n</itemlib>\n";
 }
 
 std::string item(const std::string& name)
@@ -64,8 +63,14 @@ protected:
 
     // Runs `loader` over a folder, or over one set file, keeping what it
     // wrote in `out` and `errors`.
-    void scan(const fs::path& folder) { capture([&] { loader.loadSets(folder); }); }
-    void read(const std::string& file) { capture([&] { loader.loadSetFile(file); }); }
+    void scan(const fs::path& folder)
+    {
+        capture([&] { loader.loadSets(folder); });
+    }
+    void read(const std::string& file)
+    {
+        capture([&] { loader.loadSetFile(file); });
+    }
 
     fs::path m_folder;
     ComponentSetLoader loader;
@@ -124,7 +129,8 @@ class MissingFolderTest : public ComponentSetLoaderTest, public testing::WithPar
 TEST_P(MissingFolderTest, ReportsTheQuotedFolderAndLoadsNothing)
 {
     const MissingCase& c = GetParam();
-    if (c.createAsFile) write(c.relative, set_file(item("7400")));
+    if (c.createAsFile)
+        write(c.relative, set_file(item("7400")));
     scan(m_folder / c.relative);
     EXPECT_EQ(errors, "Directory does not exist: \"" + m_folder.string() + c.quotedTail + "\n");
     EXPECT_EQ(out, "");
@@ -330,4 +336,4 @@ TEST_F(ComponentSetLoaderTest, OurOwnDataFolderLoadsWithoutErrors)
     EXPECT_NE(out.find(kLoaded), std::string::npos) << out;
 }
 
-} // namespace
+}  // namespace

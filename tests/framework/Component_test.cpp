@@ -118,7 +118,11 @@ TEST_F(ComponentTest, InvertPinsFlipsTheNamedPinsEachTime)
     Pin* out = comp.addPin("out", 2);
     const std::size_t mapSize = circuit->getPinMap().size();
 
-    struct Case { std::string text; bool in0, in1, out; };
+    struct Case
+    {
+        std::string text;
+        bool in0, in1, out;
+    };
     const std::vector<Case> cases = {
         {"in0,in1", true, true, false},
         {"in0,in1", false, false, false},

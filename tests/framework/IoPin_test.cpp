@@ -111,9 +111,13 @@ TEST_F(IoPinTest, InputThresholdsHaveHysteresis)
     p->setInputLowV(1.0);
     eNode node("");
     p->setNode(&node);
-    struct Step { double volt; bool level; };
-    const std::vector<Step> steps = {{3.0, true}, {1.5, true}, {0.5, false}, {1.5, false}, {2.0, false}, {2.01, true},
-                                     {1.0, true}};
+    struct Step
+    {
+        double volt;
+        bool level;
+    };
+    const std::vector<Step> steps = {{3.0, true},  {1.5, true},  {0.5, false}, {1.5, false},
+                                     {2.0, false}, {2.01, true}, {1.0, true}};
     for (bool inverted : {false, true}) {
         p->setInverted(inverted);
         for (const Step& s : steps) {
@@ -234,12 +238,19 @@ TEST_F(IoPinTest, SlopeRampsThroughIntermediateLevels)
 TEST_F(IoPinTest, PinStateCodes)
 {
     eNode node("");
-    struct Case { int mode; bool outState; double volt; bool z; int code; };
+    struct Case
+    {
+        int mode;
+        bool outState;
+        double volt;
+        bool z;
+        int code;
+    };
     const std::vector<Case> cases = {
-        {IoPin::input, false, 3.0, false, 7},  {IoPin::input, false, 0.0, false, 6},
-        {IoPin::output, false, 3.0, false, 5}, {IoPin::output, true, 0.0, false, 4},
-        {IoPin::openCo, false, 0.0, false, 2}, {IoPin::openCo, true, 0.0, false, 1},
-        {IoPin::openCo, true, 3.0, false, 3},  {IoPin::output, true, 3.0, true, 0},
+        {IoPin::input, false, 3.0, false, 7},     {IoPin::input, false, 0.0, false, 6},
+        {IoPin::output, false, 3.0, false, 5},    {IoPin::output, true, 0.0, false, 4},
+        {IoPin::openCo, false, 0.0, false, 2},    {IoPin::openCo, true, 0.0, false, 1},
+        {IoPin::openCo, true, 3.0, false, 3},     {IoPin::output, true, 3.0, true, 0},
         {IoPin::undef_mode, true, 3.0, false, 0},
     };
     int n = 0;

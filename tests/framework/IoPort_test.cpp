@@ -81,9 +81,13 @@ TEST_F(IoPortTest, PinNames)
 {
     auto four = port("4", 15);
     // A bare number is the item a pin was made for ("PORTB" + "3").
-    struct Case { std::string name; int pin; };
-    const std::vector<Case> cases = {{"PB2", 2}, {"PORTB2", 2}, {"PB9", -1}, {"PORTB3x", 3},
-                                     {"PB", -1}, {"PORTBX", -1}, {"", -1}, {"3", 3}};
+    struct Case
+    {
+        std::string name;
+        int pin;
+    };
+    const std::vector<Case> cases = {{"PB2", 2}, {"PORTB2", 2},  {"PB9", -1}, {"PORTB3x", 3},
+                                     {"PB", -1}, {"PORTBX", -1}, {"", -1},    {"3", 3}};
     for (const Case& c : cases) {
         StderrCapture err;
         IoPin* found = four->getPin(c.name);

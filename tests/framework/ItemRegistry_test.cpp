@@ -15,7 +15,8 @@ namespace {
 const ItemDescriptor* find_by_type(const ItemRegistry& registry, const std::string& type)
 {
     for (const auto& item : registry.getItems()) {
-        if (item->type == type) return item.get();
+        if (item->type == type)
+            return item.get();
     }
     return nullptr;
 }
@@ -29,7 +30,8 @@ Component* record_nothing(std::string, std::string)
 std::string test_name(std::size_t index, const std::string& text)
 {
     std::string name = "c" + std::to_string(index) + "_";
-    for (const char ch : text) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    for (const char ch : text)
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     return name;
 }
 
@@ -117,17 +119,17 @@ struct NameCase
 
 const NameCase kNameCases[] = {
     {"Probe", 1},
-    {"probe", 0},           // case-sensitive
-    {"Probe ", 0},          // exact length
+    {"probe", 0},   // case-sensitive
+    {"Probe ", 0},  // exact length
     {"Fixed Volt.", 3},
-    {"Fixed Voltage", 0},   // that is the item type of row 3
+    {"Fixed Voltage", 0},  // that is the item type of row 3
     {"", 0},
     {"OpAmp", 33},
-    {"Tunnel", 0},          // the display name is "Tunnel."
+    {"Tunnel", 0},  // the display name is "Tunnel."
     {"Tunnel.", 72},
     {"Subcircuit", 70},
     {"Wire", 75},
-    {"KeyPad", 0},          // has a descriptor, but is not in the fill
+    {"KeyPad", 0},  // has a descriptor, but is not in the fill
     {"Relay (all)", 0},
     {"Switch Dip", 0},
 };
@@ -259,4 +261,4 @@ TEST(ItemRegistryTest, DescribeRefusesATypeWithoutRow)
     }
 }
 
-} // namespace
+}  // namespace

@@ -57,7 +57,12 @@ TEST_F(LinkTest, LinkedComponentDeclaresLinks)
 
 TEST_F(LinkTest, LinkTexts)
 {
-    struct Case { std::string text; std::string links; std::string printed; };
+    struct Case
+    {
+        std::string text;
+        std::string links;
+        std::string printed;
+    };
     const std::vector<Case> cases = {
         {"Led-1", "Led-1,", "Linkable::createLinks Led-1\n"},
         {"Led-12,Motor-3", "Led-12,Motor-3,", "Linkable::createLinks Led-12\nLinkable::createLinks Motor-3\n"},
@@ -157,7 +162,11 @@ TEST_F(DialTest, DialProperties)
     Dial dial;
     EXPECT_EQ(dial.getPropStr("Slider"), "false");
     EXPECT_TRUE(dial.valueChanged);
-    struct Case { std::string scale; double expected; };
+    struct Case
+    {
+        std::string scale;
+        double expected;
+    };
     const std::vector<Case> cases = {{"2", 2}, {"0", 2}, {"-1", 2}, {"0.5", 0.5}};
     for (const Case& c : cases) {
         dial.setPropStr("Scale", c.scale);

@@ -79,7 +79,12 @@ TEST_F(PinTest, BusFlagSpreadsAlongTheWireAndIsReportedPerChangedPin)
 
 TEST_F(PinTest, RegisterEnodePassesTheFarIndexUnlessTheFarPinIsABus)
 {
-    struct Case { bool farBus; bool farOnNode; int told; };
+    struct Case
+    {
+        bool farBus;
+        bool farOnNode;
+        int told;
+    };
     const std::vector<Case> cases = {{false, true, 5}, {true, false, -1}};
     for (const Case& c : cases) {
         RecordingComponent a("A", "A-1");
@@ -109,7 +114,12 @@ TEST_F(PinTest, RegisterEnodePassesTheFarIndexUnlessTheFarPinIsABus)
 
 TEST_F(PinTest, AssignEnodeTellsTheOwnComponent)
 {
-    struct Case { bool bus; bool onNode; int told; };
+    struct Case
+    {
+        bool bus;
+        bool onNode;
+        int told;
+    };
     const std::vector<Case> cases = {{false, true, 3}, {true, false, -1}};
     for (const Case& c : cases) {
         RecordingComponent a("A", "A-1");

@@ -37,7 +37,9 @@ struct StepCase
     std::uint64_t step;
 };
 
-class ClockStepTest : public KernelTest, public ::testing::WithParamInterface<StepCase> {};
+class ClockStepTest : public KernelTest, public ::testing::WithParamInterface<StepCase>
+{
+};
 
 // The step is period / divider rounded down; a host value of 0 can never
 // give a zero step (a run would stand still) nor divide by zero.
@@ -54,9 +56,8 @@ TEST_P(ClockStepTest, StepIsPeriodOverDividerAndNeverZero)
 INSTANTIATE_TEST_SUITE_P(Values, ClockStepTest,
                          ::testing::Values(StepCase{2000000, 3, 2000000, 3, 666666},
                                            StepCase{1000000, 4, 1000000, 4, 250000},
-                                           StepCase{10000000, 1, 10000000, 1, 10000000},
-                                           StepCase{0, 1, 1, 1, 1}, StepCase{1000, 0, 1000, 1, 1000},
-                                           StepCase{5, 10, 5, 10, 1}));
+                                           StepCase{10000000, 1, 10000000, 1, 10000000}, StepCase{0, 1, 1, 1, 1},
+                                           StepCase{1000, 0, 1000, 1, 1000}, StepCase{5, 10, 5, 10, 1}));
 
 TEST_F(AnalogClockTest, DividerRaisesChangedUntilTheNextUpdateAndStampResetsIt)
 {

@@ -15,8 +15,7 @@ namespace {
 class Coupler : public eElement
 {
 public:
-    Coupler(const std::string& id, ePin* pin, ePin* toward, double value)
-        : eElement(id), toward(toward), value(value)
+    Coupler(const std::string& id, ePin* pin, ePin* toward, double value) : eElement(id), toward(toward), value(value)
     {
         m_pins.assign(1, pin);
     }
@@ -86,7 +85,9 @@ TEST_F(CircMatrixTest, NoNodesGiveNoCircuits)
 // ground and 1 A injected. The other has an all-zero row and column: its
 // pivot column is skipped or its diagonal is zero, and it is left at 0 V
 // while the loaded node still solves to 0.5 V.
-class FloatingNodeTest : public CircMatrixTest, public ::testing::WithParamInterface<bool> {};
+class FloatingNodeTest : public CircMatrixTest, public ::testing::WithParamInterface<bool>
+{
+};
 
 TEST_P(FloatingNodeTest, SingularCircuitStillSolvesTheRest)
 {
@@ -111,11 +112,13 @@ INSTANTIATE_TEST_SUITE_P(Which, FloatingNodeTest, ::testing::Values(true, false)
 
 struct PivotCase
 {
-    double coupling;              // added to row b, column a
+    double coupling;  // added to row b, column a
     std::vector<int> permutation;
 };
 
-class PivotTest : public CircMatrixTest, public ::testing::WithParamInterface<PivotCase> {};
+class PivotTest : public CircMatrixTest, public ::testing::WithParamInterface<PivotCase>
+{
+};
 
 // Matrix [[1, -1], [-1 - c, 2]] with 1 A into a: a tie in the first column
 // keeps the upper row; a larger lower entry swaps the rows. Either way the
@@ -140,8 +143,7 @@ TEST_P(PivotTest, TiesKeepTheUpperRowAndLargerEntriesSwap)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PivotTest,
-                         ::testing::Values(PivotCase{0.0, {0, 1}}, PivotCase{3.0, {1, 0}},
-                                           PivotCase{-2.5, {1, 0}}));
+                         ::testing::Values(PivotCase{0.0, {0, 1}}, PivotCase{3.0, {1, 0}}, PivotCase{-2.5, {1, 0}}));
 
 // A ladder of n sections (1 S series, 1 S to ground at every node) fed with
 // a current at its start: a current change re-uses the factors and gives the
@@ -155,8 +157,8 @@ TEST_F(CircMatrixTest, CurrentOnlyChangeReusesTheFactors)
         rungs.push_back(circuit.terminal("G" + std::to_string(i) + "-0", net));
         resistor("G" + std::to_string(i), rungs.back(), groundPin("g" + std::to_string(i)), 1.0);
         if (i > 0)
-            resistor("S" + std::to_string(i), circuit.terminal("S" + std::to_string(i) + "-0",
-                                                               "n" + std::to_string(i - 1)),
+            resistor("S" + std::to_string(i),
+                     circuit.terminal("S" + std::to_string(i) + "-0", "n" + std::to_string(i - 1)),
                      circuit.terminal("S" + std::to_string(i) + "-1", net), 1.0);
     }
     TestPin* feed = circuit.terminal("I1-0", "n0");
@@ -182,8 +184,7 @@ TEST_F(CircMatrixTest, CurrentOnlyChangeReusesTheFactors)
     sim->rewriteChangedNodes();
     EXPECT_EQ(matrix().getFactorCount(), 2u);
     for (int i = 0; i < n; ++i)
-        EXPECT_DOUBLE_EQ(rungs[static_cast<std::size_t>(i)]->getNode()->getVolt(),
-                         reused[static_cast<std::size_t>(i)]);
+        EXPECT_DOUBLE_EQ(rungs[static_cast<std::size_t>(i)]->getNode()->getVolt(), reused[static_cast<std::size_t>(i)]);
 
     // The last node of an infinite-ish ladder: check the first two against
     // the exact solution of the 6-section ladder via the recursion on the

@@ -2,13 +2,13 @@
 // entries, item sets by type, defaults for missing attributes, refused
 // items, and the model file shipped with the engine.
 
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ protected:
     {
         static std::atomic<int> counter{0};
         folder = fs::temp_directory_path()
-            / ("semis-models-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+                 / ("semis-models-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fs::create_directories(folder);
     }
     ~ModelFileTest() override
@@ -104,9 +104,14 @@ struct ItemSetCase
     bool inDiode, inZener, inLed;
 };
 
-void PrintTo(const ItemSetCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ItemSetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class ItemSetTypeTest : public ModelFileTest, public ::testing::WithParamInterface<ItemSetCase> {};
+class ItemSetTypeTest : public ModelFileTest, public ::testing::WithParamInterface<ItemSetCase>
+{
+};
 
 // The item set's type, folded to lower case, picks the table; other types
 // and a missing type are read and dropped.
@@ -163,9 +168,14 @@ struct NumberCase
     double value;  // 2.0 (the default) when the text is no number
 };
 
-void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NumberCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class ModelNumberTest : public ModelFileTest, public ::testing::WithParamInterface<NumberCase> {};
+class ModelNumberTest : public ModelFileTest, public ::testing::WithParamInterface<NumberCase>
+{
+};
 
 // Numbers are decimal, read in the C locale from the start of the text.
 TEST_P(ModelNumberTest, AttributeTextIsReadAsADecimalNumber)
@@ -180,17 +190,12 @@ TEST_P(ModelNumberTest, AttributeTextIsReadAsADecimalNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModelNumberTest,
-                         ::testing::Values(NumberCase{"plain", "1.25", 1.25},
-                                           NumberCase{"leadingBlanks", "  1.5", 1.5},
+                         ::testing::Values(NumberCase{"plain", "1.25", 1.25}, NumberCase{"leadingBlanks", "  1.5", 1.5},
                                            NumberCase{"trailingText", "1.75 (typ)", 1.75},
-                                           NumberCase{"exponent", "15e-1", 1.5},
-                                           NumberCase{"leadingPoint", ".5", 0.5},
-                                           NumberCase{"word", "abc", 2.0},
-                                           NumberCase{"empty", "", 2.0},
-                                           NumberCase{"infinity", "inf", 2.0},
-                                           NumberCase{"notANumber", "nan", 2.0},
-                                           NumberCase{"hex", "0x3", 2.0},
-                                           NumberCase{"outOfRange", "1e999", 2.0}),
+                                           NumberCase{"exponent", "15e-1", 1.5}, NumberCase{"leadingPoint", ".5", 0.5},
+                                           NumberCase{"word", "abc", 2.0}, NumberCase{"empty", "", 2.0},
+                                           NumberCase{"infinity", "inf", 2.0}, NumberCase{"notANumber", "nan", 2.0},
+                                           NumberCase{"hex", "0x3", 2.0}, NumberCase{"outOfRange", "1e999", 2.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Items whose parameters would make the junction's values infinite or NaN
@@ -307,9 +312,9 @@ TEST_F(ModelFileTest, ShippedModelFileGivesTheExpectedVoltages)
         ASSERT_TRUE(DiodeModels::find(m.table, m.name, model)) << m.name;
         EXPECT_TRUE(DiodeModels::isUsable(model)) << m.name;
         const double volts = m.table == Table::Zener
-            ? model.brkDown + m.amperes * model.resist
-            : model.emCoef * eDiode::kVt * std::log(m.amperes / (model.satCurr_nA * 1e-9) + 1)
-                + m.amperes * model.resist;
+                                 ? model.brkDown + m.amperes * model.resist
+                                 : model.emCoef * eDiode::kVt * std::log(m.amperes / (model.satCurr_nA * 1e-9) + 1)
+                                       + m.amperes * model.resist;
         EXPECT_NEAR(volts, m.volts, m.tolerance) << m.name;
     }
 }

@@ -46,7 +46,9 @@ struct OutputIdCase
     bool output;
 };
 
-class OutputIdTest : public ::testing::TestWithParam<OutputIdCase> {};
+class OutputIdTest : public ::testing::TestWithParam<OutputIdCase>
+{
+};
 
 TEST_P(OutputIdTest, IdDecidesWhetherStateIsSampled)
 {
@@ -55,13 +57,10 @@ TEST_P(OutputIdTest, IdDecidesWhetherStateIsSampled)
 
 INSTANTIATE_TEST_SUITE_P(Ids, OutputIdTest,
                          ::testing::Values(OutputIdCase{"Led3", true}, OutputIdCase{"Lamp1", true},
-                                           OutputIdCase{"RGB Led-2", true},
-                                           OutputIdCase{"Seven Segment-1", true},
-                                           OutputIdCase{"Seven Segment-led", false},
-                                           OutputIdCase{"7-Seg BCD-4", true},
-                                           OutputIdCase{"7-Seg BCD-in", false},
-                                           OutputIdCase{"led3", false}, OutputIdCase{"Resistor-1", false},
-                                           OutputIdCase{"", false}));
+                                           OutputIdCase{"RGB Led-2", true}, OutputIdCase{"Seven Segment-1", true},
+                                           OutputIdCase{"Seven Segment-led", false}, OutputIdCase{"7-Seg BCD-4", true},
+                                           OutputIdCase{"7-Seg BCD-in", false}, OutputIdCase{"led3", false},
+                                           OutputIdCase{"Resistor-1", false}, OutputIdCase{"", false}));
 
 TEST_F(ElementNodeTest, OutputElementsGetAStatusRecordEachTimeTheyRegister)
 {
@@ -140,7 +139,9 @@ struct SingleNodeCase
     double volt;
 };
 
-class SingleNodeTest : public KernelTest, public ::testing::WithParamInterface<SingleNodeCase> {};
+class SingleNodeTest : public KernelTest, public ::testing::WithParamInterface<SingleNodeCase>
+{
+};
 
 // A node alone in its circuit solves V = I / G itself (0 without admittance).
 TEST_P(SingleNodeTest, SolvesItsOwnVoltage)
@@ -161,8 +162,7 @@ TEST_P(SingleNodeTest, SolvesItsOwnVoltage)
 
 INSTANTIATE_TEST_SUITE_P(Values, SingleNodeTest,
                          ::testing::Values(SingleNodeCase{2.0, 1.0, 0.5}, SingleNodeCase{0.0, 1.0, 0.0},
-                                           SingleNodeCase{1e-3, 5e-3, 5.0},
-                                           SingleNodeCase{-1.0, 1.0, 0.0}));
+                                           SingleNodeCase{1e-3, 5e-3, 5.0}, SingleNodeCase{-1.0, 1.0, 0.0}));
 
 TEST_F(ElementNodeTest, AdmittanceTowardGroundLoadsOnlyTheDiagonal)
 {

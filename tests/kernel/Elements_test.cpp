@@ -18,7 +18,9 @@ struct ResistanceCase
     double admittance;
 };
 
-class SetResTest : public KernelTest, public ::testing::WithParamInterface<ResistanceCase> {};
+class SetResTest : public KernelTest, public ::testing::WithParamInterface<ResistanceCase>
+{
+};
 
 TEST_P(SetResTest, ResistanceBelowOnePicoOhmCountsAsOnePicoOhm)
 {

@@ -27,7 +27,6 @@
 #include "kernel/ePin.h"
 #include "kernel/eReactive.h"
 
-
 // A component as its pins see it: told when one of its pins got a node.
 class TestPart
 {

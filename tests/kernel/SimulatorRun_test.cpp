@@ -110,7 +110,9 @@ struct SeedCase
     std::size_t pinsOnNode;
 };
 
-class SeedTest : public KernelTest, public ::testing::WithParamInterface<SeedCase> {};
+class SeedTest : public KernelTest, public ::testing::WithParamInterface<SeedCase>
+{
+};
 
 // Junction pins ("Node...") and bus pins never start a node; a plain pin
 // wired to a bus pin starts one that the bus pin does not join.
@@ -128,14 +130,13 @@ TEST_P(SeedTest, OnlyPlainWiredPinsSeedNodes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pins, SeedTest,
-    ::testing::Values(SeedCase{"plain", "P-0", "Q-0", false, false, 1, 2},
-                      SeedCase{"junctions", "Node-1-0", "Node-2-0", false, false, 0, 0},
-                      SeedCase{"junctionAndPin", "Node-1-0", "P-0", false, false, 1, 2},
-                      SeedCase{"buses", "P-0", "Q-0", true, true, 0, 0},
-                      SeedCase{"busAndPlain", "P-0", "Q-0", true, false, 1, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pins, SeedTest,
+                         ::testing::Values(SeedCase{"plain", "P-0", "Q-0", false, false, 1, 2},
+                                           SeedCase{"junctions", "Node-1-0", "Node-2-0", false, false, 0, 0},
+                                           SeedCase{"junctionAndPin", "Node-1-0", "P-0", false, false, 1, 2},
+                                           SeedCase{"buses", "P-0", "Q-0", true, true, 0, 0},
+                                           SeedCase{"busAndPlain", "P-0", "Q-0", true, false, 1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimulatorTest, NodesAreNumberedInSortedPinIdOrder)
 {
@@ -249,7 +250,9 @@ struct ErrorCase
     const char* report;
 };
 
-class ErrorCodeTest : public KernelTest, public ::testing::WithParamInterface<ErrorCase> {};
+class ErrorCodeTest : public KernelTest, public ::testing::WithParamInterface<ErrorCase>
+{
+};
 
 TEST_P(ErrorCodeTest, TickStopsTheRunAndReportsTheError)
 {
@@ -268,8 +271,7 @@ TEST_P(ErrorCodeTest, TickStopsTheRunAndReportsTheError)
 INSTANTIATE_TEST_SUITE_P(Codes, ErrorCodeTest,
                          ::testing::Values(ErrorCase{1, "Error:Could not solve Matrix\n"},
                                            ErrorCase{2, "Error:Add Event: NULL free event\n"},
-                                           ErrorCase{3, "Error:LAST_SIM_EVENT reached\n"},
-                                           ErrorCase{99, ""}));
+                                           ErrorCase{3, "Error:LAST_SIM_EVENT reached\n"}, ErrorCase{99, ""}));
 
 // The failing step is logged once; the next tick stops the run that failed,
 // not the newest Simulator.
@@ -326,7 +328,9 @@ struct SpeedCase
     double kept;
 };
 
-class SpeedTest : public KernelTest, public ::testing::WithParamInterface<SpeedCase> {};
+class SpeedTest : public KernelTest, public ::testing::WithParamInterface<SpeedCase>
+{
+};
 
 // A batch runs int(20 x speed) windows: the speed stays finite and positive
 // and the batch between one and kMaxBatchWindows windows.
@@ -340,11 +344,11 @@ TEST_P(SpeedTest, SpeedStaysWithinItsBounds)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, SpeedTest,
-    ::testing::Values(SpeedCase{2.5, 2.5}, SpeedCase{0.0, Simulator::kMinSpeed},
-                      SpeedCase{-3.0, Simulator::kMinSpeed}, SpeedCase{1e300, Simulator::kMaxSpeed},
-                      SpeedCase{HUGE_VAL, Simulator::kMaxSpeed}, SpeedCase{std::nan(""), 1.0}));
+INSTANTIATE_TEST_SUITE_P(Values, SpeedTest,
+                         ::testing::Values(SpeedCase{2.5, 2.5}, SpeedCase{0.0, Simulator::kMinSpeed},
+                                           SpeedCase{-3.0, Simulator::kMinSpeed},
+                                           SpeedCase{1e300, Simulator::kMaxSpeed},
+                                           SpeedCase{HUGE_VAL, Simulator::kMaxSpeed}, SpeedCase{std::nan(""), 1.0}));
 
 TEST(SimulatorSpeed, SettingMapsToTheSpeedFactor)
 {

@@ -78,7 +78,9 @@ struct ReadCase
     std::uint64_t cursorAfter;
 };
 
-class ReadSinceTest : public ::testing::TestWithParam<ReadCase> {};
+class ReadSinceTest : public ::testing::TestWithParam<ReadCase>
+{
+};
 
 // A ring of 4 after `pushes` samples with times 1, 2, 3, ...
 TEST_P(ReadSinceTest, ReadsWhatWasWrittenSinceTheCursor)
@@ -91,16 +93,15 @@ TEST_P(ReadSinceTest, ReadsWhatWasWrittenSinceTheCursor)
     EXPECT_EQ(cursor, GetParam().cursorAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReadSinceTest,
-    ::testing::Values(ReadCase{"empty", 0, 0, {}, 0}, ReadCase{"emptyOtherCursor", 0, 2, {}, 2},
-                      ReadCase{"fromStart", 3, 0, {1, 2, 3}, 3}, ReadCase{"nothingNew", 3, 3, {}, 3},
-                      ReadCase{"someNew", 3, 1, {2, 3}, 3},
-                      ReadCase{"wrapped", 6, 3, {4, 5, 6}, 2},
-                      ReadCase{"exactlyCapacityBehind", 6, 2, {}, 2},
-                      // Slots never written read as zero samples.
-                      ReadCase{"cursorPastWrite", 2, 3, {0, 1, 2}, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ReadSinceTest,
+                         ::testing::Values(ReadCase{"empty", 0, 0, {}, 0}, ReadCase{"emptyOtherCursor", 0, 2, {}, 2},
+                                           ReadCase{"fromStart", 3, 0, {1, 2, 3}, 3},
+                                           ReadCase{"nothingNew", 3, 3, {}, 3}, ReadCase{"someNew", 3, 1, {2, 3}, 3},
+                                           ReadCase{"wrapped", 6, 3, {4, 5, 6}, 2},
+                                           ReadCase{"exactlyCapacityBehind", 6, 2, {}, 2},
+                                           // Slots never written read as zero samples.
+                                           ReadCase{"cursorPastWrite", 2, 3, {0, 1, 2}, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SampleRing, TakesMemoryOnlyAsSamplesArrive)
 {

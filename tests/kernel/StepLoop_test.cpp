@@ -139,7 +139,9 @@ struct PacingCase
     std::uint64_t windows;
 };
 
-class PacingTest : public KernelTest, public ::testing::WithParamInterface<PacingCase> {};
+class PacingTest : public KernelTest, public ::testing::WithParamInterface<PacingCase>
+{
+};
 
 // Further windows run while the batch lags behind int(20 x speed) windows per
 // wall-clock second since the previous paced batch, never once 500 ms have
@@ -162,11 +164,9 @@ TEST_P(PacingTest, WindowsFollowTheWallClock)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PacingTest,
-                         ::testing::Values(PacingCase{"lagging", 1.0, 400, 8},
-                                           PacingCase{"atTheLimit", 1.0, 500, 10},
+                         ::testing::Values(PacingCase{"lagging", 1.0, 400, 8}, PacingCase{"atTheLimit", 1.0, 500, 10},
                                            PacingCase{"fasterLagging", 2.0, 250, 10},
-                                           PacingCase{"pastTheLimit", 1.0, 501, 1},
-                                           PacingCase{"caughtUp", 1.0, 0, 1},
+                                           PacingCase{"pastTheLimit", 1.0, 501, 1}, PacingCase{"caughtUp", 1.0, 0, 1},
                                            PacingCase{"clockWentBack", 1.0, -5, 1},
                                            PacingCase{"slowSpeed", 0.01, 400, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -179,7 +179,9 @@ struct LimitCase
     bool warned;
 };
 
-class NonLinearLimitTest : public KernelTest, public ::testing::WithParamInterface<LimitCase> {};
+class NonLinearLimitTest : public KernelTest, public ::testing::WithParamInterface<LimitCase>
+{
+};
 
 // The pass counter rises with each non-linear pass of a settle; reaching the
 // limit raises warning 1 and ends the settle without output. 0 means no limit.

@@ -57,9 +57,14 @@ struct BjtSetterCase
     double expectThreshold;
 };
 
-void PrintTo(const BjtSetterCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BjtSetterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class BjtSetterTest : public ::testing::TestWithParam<BjtSetterCase> {};
+class BjtSetterTest : public ::testing::TestWithParam<BjtSetterCase>
+{
+};
 
 // A gain not above 0 would make alphaF zero or infinite, a threshold not
 // above 0 (or so high that Is underflows to 0) would give 0 x inf currents:
@@ -95,9 +100,14 @@ struct JunctionCase
     double expected;
 };
 
-void PrintTo(const JunctionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const JunctionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class JunctionLimitTest : public ::testing::TestWithParam<JunctionCase> {};
+class JunctionLimitTest : public ::testing::TestWithParam<JunctionCase>
+{
+};
 
 TEST_P(JunctionLimitTest, LimitsJumpsAboveTheThreshold)
 {
@@ -106,15 +116,14 @@ TEST_P(JunctionLimitTest, LimitsJumpsAboveTheThreshold)
     EXPECT_NEAR(q.limitJunction(c.vNew, c.vOld), c.expected, 1e-15);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, JunctionLimitTest,
-    ::testing::Values(JunctionCase{"belowThreshold", 0.6, 0.0, 0.6},
-                      JunctionCase{"smallMove", 0.75, 0.72, 0.75},
-                      JunctionCase{"fromZero", 3.0, 0.0, kVt * std::log(3.0 / kVt)},
-                      JunctionCase{"fromNegative", 3.0, -1.0, kVt * std::log(3.0 / kVt)},
-                      JunctionCase{"fromPositive", 1.0, 0.5, 0.5 + kVt * std::log(0.5 / kVt + 1)},
-                      JunctionCase{"reverse", -10.0, 0.0, -10.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, JunctionLimitTest,
+                         ::testing::Values(JunctionCase{"belowThreshold", 0.6, 0.0, 0.6},
+                                           JunctionCase{"smallMove", 0.75, 0.72, 0.75},
+                                           JunctionCase{"fromZero", 3.0, 0.0, kVt* std::log(3.0 / kVt)},
+                                           JunctionCase{"fromNegative", 3.0, -1.0, kVt* std::log(3.0 / kVt)},
+                                           JunctionCase{"fromPositive", 1.0, 0.5, 0.5 + kVt* std::log(0.5 / kVt + 1)},
+                                           JunctionCase{"reverse", -10.0, 0.0, -10.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Through the kernel.
@@ -181,9 +190,14 @@ struct SwitchCase
     double base, collector, emitter;
 };
 
-void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SwitchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class BjtSwitchTest : public BjtCircuitTest, public ::testing::WithParamInterface<SwitchCase> {};
+class BjtSwitchTest : public BjtCircuitTest, public ::testing::WithParamInterface<SwitchCase>
+{
+};
 
 // Tolerance 5 mV: the element stops iterating once both junction voltages
 // move by less than 10 mV between passes; after a Newton step of delta a
@@ -309,8 +323,7 @@ TEST_F(BjtCircuitTest, SettlesOnlyWhenBothJunctionsStayWithinTenMillivolts)
     {
         double base, collector, emitter;
         bool settles;
-    } cases[] = {{0.005, 0.0, 0.0, true}, {0.0, 0.011, 0.0, false}, {0.0, 0.0, -0.011, false},
-                 {0.009, 0.0, 0.0, true}};
+    } cases[] = {{0.005, 0.0, 0.0, true}, {0.0, 0.011, 0.0, false}, {0.0, 0.0, -0.011, false}, {0.009, 0.0, 0.0, true}};
     for (const auto& c : cases) {
         base->getNode()->setVolt(c.base);
         collector->getNode()->setVolt(c.collector);

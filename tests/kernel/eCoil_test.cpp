@@ -293,8 +293,7 @@ TEST_F(CoilCircuitTest, CoupledWindingsFollowTheTransformerEquations)
     out = circuit.terminal("T1-c", "b");
     source = std::make_unique<TheveninSource>("V1", circuit.terminal("V1", "a"), &ground, v, r1);
     load = std::make_unique<TheveninSource>("RL", circuit.terminal("RL", "b"), &ground, 0, r2);
-    owner.setup({coil.get(), second.get()}, {{hot, groundPin("T1-b")}, {out, groundPin("T1-d")}},
-                {{l1, m}, {m, l2}});
+    owner.setup({coil.get(), second.get()}, {{hot, groundPin("T1-b")}, {out, groundPin("T1-d")}}, {{l1, m}, {m, l2}});
     start();
 
     const double h = 1e-6;

@@ -77,9 +77,14 @@ struct ModelValues
     double resist;
 };
 
-void PrintTo(const ModelValues& c, std::ostream* os) { *os << c.model; }
+void PrintTo(const ModelValues& c, std::ostream* os)
+{
+    *os << c.model;
+}
 
-class DiodeModelValuesTest : public ::testing::TestWithParam<ModelValues> {};
+class DiodeModelValuesTest : public ::testing::TestWithParam<ModelValues>
+{
+};
 
 // The built-in models and their derived values: critical voltage
 // N Vt ln(N Vt / (sqrt 2 Is)) and the floor 0.01 Is.
@@ -99,15 +104,15 @@ TEST_P(DiodeModelValuesTest, BuiltInModelGivesItsDerivedValues)
     EXPECT_DOUBLE_EQ(d.seriesRes[0], c.resist);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Models, DiodeModelValuesTest,
-    ::testing::Values(
-        ModelValues{"Diode Default", 171.4352819281e-9, 2.0, 0, 0.05173, 0.6347668814648392, 1.714352819281e-9, 0.05},
-        ModelValues{"Zener Default", 171.4352819281e-9, 2.0, 5.6, 0.05173, 0.6347668814648392, 1.714352819281e-9,
-                    0.05},
-        // 3.73 x 0.025865 x ln(0.09647645 / (sqrt 2 x 9.32e-11))
-        ModelValues{"RGY Default", 0.0932e-9, 3.73, 0, 0.09647645, 1.9692043093077758, 0.932e-12, 0.042}),
-    [](const auto& info) { return std::string(info.param.model).substr(0, 3); });
+INSTANTIATE_TEST_SUITE_P(Models, DiodeModelValuesTest,
+                         ::testing::Values(ModelValues{"Diode Default", 171.4352819281e-9, 2.0, 0, 0.05173,
+                                                       0.6347668814648392, 1.714352819281e-9, 0.05},
+                                           ModelValues{"Zener Default", 171.4352819281e-9, 2.0, 5.6, 0.05173,
+                                                       0.6347668814648392, 1.714352819281e-9, 0.05},
+                                           // 3.73 x 0.025865 x ln(0.09647645 / (sqrt 2 x 9.32e-11))
+                                           ModelValues{"RGY Default", 0.0932e-9, 3.73, 0, 0.09647645,
+                                                       1.9692043093077758, 0.932e-12, 0.042}),
+                         [](const auto& info) { return std::string(info.param.model).substr(0, 3); });
 
 // At the breakdown voltage the breakdown exponential equals 0.005/Is - 1,
 // so the reverse current is 5 mA.
@@ -136,9 +141,14 @@ struct LimitCase
     double expected;  // lastVd after the step
 };
 
-void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LimitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class DiodeLimitTest : public ::testing::TestWithParam<LimitCase> {};
+class DiodeLimitTest : public ::testing::TestWithParam<LimitCase>
+{
+};
 
 TEST_P(DiodeLimitTest, JunctionVoltageIsLimited)
 {
@@ -193,14 +203,19 @@ struct SetterCase
 {
     const char* name;
     std::function<void(eDiode&)> set;
-    double satCur;     // expected afterwards
+    double satCur;  // expected afterwards
     double emCoef;
     double brkDownV;
 };
 
-void PrintTo(const SetterCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SetterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class DiodeSetterTest : public ::testing::TestWithParam<SetterCase> {};
+class DiodeSetterTest : public ::testing::TestWithParam<SetterCase>
+{
+};
 
 // Out-of-range values are ignored, and so is anything that would make a
 // derived value infinite or NaN (the old parameters stay).
@@ -239,10 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
         SetterCase{"brkDownZero", [](eDiode& d) { d.setBrkDownV(0); }, kIs, 2, 0},
         SetterCase{"brkDownNaN", [](eDiode& d) { d.setBrkDownV(kNaN); }, kIs, 2, 5.6},
         SetterCase{"brkDownInfinite", [](eDiode& d) { d.setBrkDownV(-kInf); }, kIs, 2, 5.6},
-        SetterCase{"modelParamsRefusedAsAWhole",
-                   [](eDiode& d) { d.setModelParams(1e-12, 0, 3.3, 1); }, kIs, 2, 5.6},
-        SetterCase{"modelParamsNegativeBreakdown",
-                   [](eDiode& d) { d.setModelParams(1e-12, 1, -3.3, 1); }, kIs, 2, 5.6},
+        SetterCase{"modelParamsRefusedAsAWhole", [](eDiode& d) { d.setModelParams(1e-12, 0, 3.3, 1); }, kIs, 2, 5.6},
+        SetterCase{"modelParamsNegativeBreakdown", [](eDiode& d) { d.setModelParams(1e-12, 1, -3.3, 1); }, kIs, 2, 5.6},
         SetterCase{"modelParamsAccepted", [](eDiode& d) { d.setModelParams(1e-12, 1, 3.3, 1); }, 1e-12, 1, 3.3}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -300,8 +313,7 @@ TEST_F(DiodeCircuitTest, DiodeFromFiveVoltsSettlesAtItsForwardVoltage)
     start();
     sim->runCircuit();
 
-    const double model = bisect(
-        [](double v) { return (5 - v) / 1000 - kIs * (std::exp(v / (2 * kVt)) - 1); }, 0, 5);
+    const double model = bisect([](double v) { return (5 - v) / 1000 - kIs * (std::exp(v / (2 * kVt)) - 1); }, 0, 5);
     EXPECT_NEAR(model, 0.52607312608, 1e-5);  // the two references agree
     EXPECT_NEAR(anode->getNode()->getVolt(), model, 2e-3);
     EXPECT_NEAR(anode->getNode()->getVolt(), 0.52607312608, 2e-3);

@@ -19,10 +19,10 @@ constexpr double kOnAdmit = 1 / 0.6;
 class LedUnderTest : public eLed
 {
 public:
-    using eLed::eLed;
     using eLed::brightness;
     using eLed::charge;
     using eLed::elapsed;
+    using eLed::eLed;
     using eLed::lastIsrc;
 };
 
@@ -65,12 +65,14 @@ TEST_F(LedTest, NewElementHasTheDefaultDiode)
 
 struct EvaluationCase
 {
-    double vd;         // anode minus cathode, V
+    double vd;  // anode minus cathode, V
     bool on;
-    double current;    // forward current, A
+    double current;  // forward current, A
 };
 
-class LedEvaluationTest : public LedTest, public ::testing::WithParamInterface<EvaluationCase> {};
+class LedEvaluationTest : public LedTest, public ::testing::WithParamInterface<EvaluationCase>
+{
+};
 
 // One evaluation from the off state at a forced voltage: on at or above the
 // threshold (within 1e-12 V) with 1/0.6 S and a 4 A source, off below it.
@@ -98,8 +100,8 @@ TEST_P(LedEvaluationTest, SwitchesAtTheThreshold)
 INSTANTIATE_TEST_SUITE_P(Voltages, LedEvaluationTest,
                          ::testing::Values(EvaluationCase{2.43, true, 0.05}, EvaluationCase{2.4, true, 0.0},
                                            EvaluationCase{2.4 - 5e-13, true, 0.0},
-                                           EvaluationCase{2.4 - 2e-12, false, 0.0},
-                                           EvaluationCase{0.0, false, 0.0}, EvaluationCase{-5.0, false, 0.0}));
+                                           EvaluationCase{2.4 - 2e-12, false, 0.0}, EvaluationCase{0.0, false, 0.0},
+                                           EvaluationCase{-5.0, false, 0.0}));
 
 TEST_F(LedTest, SwitchClearsConvergedOnceThenTheSameStateSettlesAndIntegrates)
 {
@@ -157,7 +159,9 @@ struct BrightnessCase
     std::uint32_t brightness;
 };
 
-class LedBrightnessTest : public LedTest, public ::testing::WithParamInterface<BrightnessCase> {};
+class LedBrightnessTest : public LedTest, public ::testing::WithParamInterface<BrightnessCase>
+{
+};
 
 // Brightness = trunc(255 x sqrt(average / maximum)). The reactive step is a
 // power of two so that a window's average of a steady current is exact.
@@ -208,9 +212,9 @@ TEST_F(LedTest, WindowOfExactlyHalfAStepStaysOpen)
         sim->runCircuit();
 
     ASSERT_EQ(averages.size(), 3u);
-    EXPECT_GT(averages[0], 0.0);                // first window closed
-    EXPECT_EQ(averages[1], averages[0]);        // exactly S/2 later: still open
-    EXPECT_NEAR(averages[2], 0.02, 1e-12);      // S/2 + 1 ps: closed
+    EXPECT_GT(averages[0], 0.0);            // first window closed
+    EXPECT_EQ(averages[1], averages[0]);    // exactly S/2 later: still open
+    EXPECT_NEAR(averages[2], 0.02, 1e-12);  // S/2 + 1 ps: closed
     EXPECT_NE(averages[2], averages[0]);
 }
 
@@ -259,7 +263,10 @@ TEST_F(LedTest, PausedWithStartFlagShowsTheInstantaneousCurrent)
 
 TEST_F(LedTest, ZeroSeriesResistanceBecomesAPointOneOhm)
 {
-    struct Case { double given, stored; };
+    struct Case
+    {
+        double given, stored;
+    };
     for (Case c : {Case{0, 0.1}, Case{2.5, 2.5}, Case{0.6, 0.6}}) {
         LedUnderTest& l = ledOnNetA("Led-" + std::to_string(c.given));
         l.setRes(c.given);

@@ -61,9 +61,14 @@ struct RdsonCase
     double stored;
 };
 
-void PrintTo(const RdsonCase& c, std::ostream* os) { *os << c.given; }
+void PrintTo(const RdsonCase& c, std::ostream* os)
+{
+    *os << c.given;
+}
 
-class RdsonClampTest : public ::testing::TestWithParam<RdsonCase> {};
+class RdsonClampTest : public ::testing::TestWithParam<RdsonCase>
+{
+};
 
 TEST_P(RdsonClampTest, OnResistanceIsClamped)
 {
@@ -87,9 +92,14 @@ struct ThresholdCase
     double stored;
 };
 
-void PrintTo(const ThresholdCase& c, std::ostream* os) { *os << c.given; }
+void PrintTo(const ThresholdCase& c, std::ostream* os)
+{
+    *os << c.given;
+}
 
-class MosThresholdTest : public ::testing::TestWithParam<ThresholdCase> {};
+class MosThresholdTest : public ::testing::TestWithParam<ThresholdCase>
+{
+};
 
 // Below 0.01 V a threshold is ignored; from 10 V on the saturation divisor
 // (10 - Vth) x RDSon would be zero or negative, so it is refused too.
@@ -104,9 +114,8 @@ TEST_P(MosThresholdTest, ThresholdOutsideItsRangeIsIgnored)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MosThresholdTest,
-                         ::testing::Values(ThresholdCase{0.005, 3.0}, ThresholdCase{10, 3.0},
-                                           ThresholdCase{12, 3.0}, ThresholdCase{kNaN, 3.0},
-                                           ThresholdCase{0.01, 0.01}, ThresholdCase{9.5, 9.5},
+                         ::testing::Values(ThresholdCase{0.005, 3.0}, ThresholdCase{10, 3.0}, ThresholdCase{12, 3.0},
+                                           ThresholdCase{kNaN, 3.0}, ThresholdCase{0.01, 0.01}, ThresholdCase{9.5, 9.5},
                                            ThresholdCase{1.5, 1.5}));
 
 struct ChannelCase
@@ -122,9 +131,14 @@ struct ChannelCase
     double isrc;  // the source stamped into the drain node
 };
 
-void PrintTo(const ChannelCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ChannelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class ChannelTest : public ::testing::TestWithParam<ChannelCase> {};
+class ChannelTest : public ::testing::TestWithParam<ChannelCase>
+{
+};
 
 // One evaluation from the stamped state (1 / RDSon, no source).
 TEST_P(ChannelTest, EvaluationGivesAdmittanceAndSource)
@@ -209,7 +223,10 @@ struct SwitchCase
     double rLoad;
 };
 
-void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SwitchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 // Channel current of the model (from the high side to the low side) at
 // overdrive ov and channel voltage v >= 0, with the defaults Vth 3 V and
@@ -259,10 +276,10 @@ protected:
         mosfet.setEpin(1, source);
         mosfet.setEpin(2, gate);
         const double high = 12;
-        load = std::make_unique<TheveninSource>("Vd", circuit.terminal("Vd", "d"), &ground,
-                                                c.pChannel ? 0 : high, c.rLoad);
-        supply = std::make_unique<TheveninSource>("Vs", circuit.terminal("Vs", "s"), &ground,
-                                                  c.pChannel ? high : 0, 1e-3);
+        load = std::make_unique<TheveninSource>("Vd", circuit.terminal("Vd", "d"), &ground, c.pChannel ? 0 : high,
+                                                c.rLoad);
+        supply =
+            std::make_unique<TheveninSource>("Vs", circuit.terminal("Vs", "s"), &ground, c.pChannel ? high : 0, 1e-3);
         drive = std::make_unique<TheveninSource>("Vg", circuit.terminal("Vg", "g"), &ground, c.vGate, 1.0);
     }
 
@@ -298,8 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MosfetSwitchTest,
                              // about 12 (1 - 1e-7) V
                              SwitchCase{"nOff", false, false, 0, 100},
                              SwitchCase{"depletionOnAtZeroGate", false, true, 0, 100},
-                             SwitchCase{"pOn", true, false, 0, 100},
-                             SwitchCase{"pOff", true, false, 12, 100}),
+                             SwitchCase{"pOn", true, false, 0, 100}, SwitchCase{"pOff", true, false, 12, 100}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MosfetSwitchTest, SwitchTogglesOnAndOffDuringARun)

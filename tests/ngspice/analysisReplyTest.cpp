@@ -8,27 +8,30 @@
 
 namespace {
 
-struct NamingCase {
+struct NamingCase
+{
     const char* node;
     const char* name;
 };
 
-class ProbeNaming : public ::testing::TestWithParam<NamingCase> {};
+class ProbeNaming : public ::testing::TestWithParam<NamingCase>
+{
+};
 
 TEST_P(ProbeNaming, NamesTheVector)
 {
     EXPECT_EQ(probe_name_for_node(GetParam().node), GetParam().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Nodes, ProbeNaming,
-    ::testing::Values(NamingCase{"1", "V(1)"}, NamingCase{"2.5", "V(2.5)"}, NamingCase{"1a", "V(1a)"},
-                      NamingCase{"0", "0"}, NamingCase{"Out", "out"}, NamingCase{"OUT", "oUT"},
-                      NamingCase{"V(2)", "v(2)"}, NamingCase{"abc", "abc"}, NamingCase{"", ""},
-                      NamingCase{" 3", "V( 3)"}, NamingCase{"-4", "V(-4)"}, NamingCase{"nan", "V(nan)"},
-                      // Out of range reads as 0.
-                      NamingCase{"1e999", "1e999"}, NamingCase{"1e-999", "1e-999"},
-                      NamingCase{"0.0", "0.0"}, NamingCase{"\xc3\x84x", "\xc3\x84x"}));
+INSTANTIATE_TEST_SUITE_P(Nodes, ProbeNaming,
+                         ::testing::Values(NamingCase{"1", "V(1)"}, NamingCase{"2.5", "V(2.5)"},
+                                           NamingCase{"1a", "V(1a)"}, NamingCase{"0", "0"}, NamingCase{"Out", "out"},
+                                           NamingCase{"OUT", "oUT"}, NamingCase{"V(2)", "v(2)"},
+                                           NamingCase{"abc", "abc"}, NamingCase{"", ""}, NamingCase{" 3", "V( 3)"},
+                                           NamingCase{"-4", "V(-4)"}, NamingCase{"nan", "V(nan)"},
+                                           // Out of range reads as 0.
+                                           NamingCase{"1e999", "1e999"}, NamingCase{"1e-999", "1e-999"},
+                                           NamingCase{"0.0", "0.0"}, NamingCase{"\xc3\x84x", "\xc3\x84x"}));
 
 WaveProbe probe_with(std::size_t volt, std::size_t gain, std::size_t digital)
 {

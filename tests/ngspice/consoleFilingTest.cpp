@@ -10,13 +10,16 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-struct FilingCase {
+struct FilingCase
+{
     const char* text;
     Texts errors;
     Texts warnings;
 };
 
-class ConsoleFiling : public ::testing::TestWithParam<FilingCase> {};
+class ConsoleFiling : public ::testing::TestWithParam<FilingCase>
+{
+};
 
 TEST_P(ConsoleFiling, FilesErrorsAndWarnings)
 {
@@ -32,18 +35,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FilingCase{"stderr Error: no model mod1 for x1", {"no model mod1 for x1"}, {}},
         FilingCase{"stderr Warning:  singular matrix", {}, {"singular matrix"}},
-        FilingCase{"stderr fatal error: no circuit", {"no circuit"}, {}},
-        FilingCase{"STDERR ERROR: X", {"X"}, {}},
-        FilingCase{"stderr : warning -   low gmin", {}, {"low gmin"}},
-        FilingCase{"stderr fatal error", {""}, {}},
+        FilingCase{"stderr fatal error: no circuit", {"no circuit"}, {}}, FilingCase{"STDERR ERROR: X", {"X"}, {}},
+        FilingCase{"stderr : warning -   low gmin", {}, {"low gmin"}}, FilingCase{"stderr fatal error", {""}, {}},
         FilingCase{"stderr Error: one\nstderr Error: two", {"one", "two"}, {}},
-        FilingCase{"stderr Error: a\nstdout x\nstderr Warning: b", {"a"}, {"b"}},
-        FilingCase{"stderr Error:", {""}, {}},
-        FilingCase{"stderr note: x", {}, {}},
-        FilingCase{"Error: not from stderr", {}, {}},
-        FilingCase{"stdout Error: x", {}, {}},
-        FilingCase{"stderr", {}, {}},
-        FilingCase{"stderr   ", {}, {}},
+        FilingCase{"stderr Error: a\nstdout x\nstderr Warning: b", {"a"}, {"b"}}, FilingCase{"stderr Error:", {""}, {}},
+        FilingCase{"stderr note: x", {}, {}}, FilingCase{"Error: not from stderr", {}, {}},
+        FilingCase{"stdout Error: x", {}, {}}, FilingCase{"stderr", {}, {}}, FilingCase{"stderr   ", {}, {}},
         FilingCase{"stderr IPC: Bad file descriptor", {}, {}},
         // Trailing blanks stay; only leading ones are removed.
         FilingCase{"stderr Error:\t x  ", {"x  "}, {}}));

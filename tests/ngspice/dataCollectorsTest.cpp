@@ -19,12 +19,14 @@ using Points = std::vector<std::pair<double, double>>;
 Points points(const std::vector<WavePoint>& list)
 {
     Points result;
-    for (const WavePoint& p : list) result.emplace_back(p.x, p.y);
+    for (const WavePoint& p : list)
+        result.emplace_back(p.x, p.y);
     return result;
 }
 
 // One point record as ngspice hands it over.
-class Record {
+class Record
+{
 public:
     Record& real(const std::string& name, double value) { return add(name, value, 0, false); }
     Record& complex(const std::string& name, double re, double im) { return add(name, re, im, true); }
@@ -58,7 +60,8 @@ private:
 
 // Each test registers its own probes; the table is program-wide, so points
 // are read from the probes this test registered.
-class Collectors : public ::testing::Test {
+class Collectors : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -142,7 +145,8 @@ TEST_F(Collectors, AmmeterOnGroundGivesACurrentEverySecondPoint)
 {
     probe("xAM2", analog_probe);
     run_state().ammeter_list.push_back(AmmeterProbe{0, "XAM2", {{"V(4)", 0.0}, {"", 0.0}}});
-    for (int i = 1; i <= 4; ++i) collect_tran_point(Record().real("V(4)", 0.001 * i).real("time", i).get());
+    for (int i = 1; i <= 4; ++i)
+        collect_tran_point(Record().real("V(4)", 0.001 * i).real("time", i).get());
     EXPECT_EQ(points(table_probe("xAM2", analog_probe).currentData), (Points{{2, 2.0}, {4, 4.0}}));
 }
 
@@ -243,15 +247,17 @@ TEST_F(Collectors, EventNodeDeliveredAsAnalogVectorIsMarked)
 
 TEST_F(Collectors, AnEventNodesVectorIsMarkedWhateverTheCaseOfItsLetters)
 {
-    struct Case {
+    struct Case
+    {
         const char* node;
         const char* vector;
         bool marked;
-    } cases[] = {{"m1", "V(m1)", true},   {"m2", "v(M2)", true}, {"M3", "V(m3)", true},  {"m4", "V(m44)", false},
-                 {"m5", "V(m5", false},   {"m6", "m6", false},   {"m7", "I(m7)", false}, {"m8", "V(m8))", false},
-                 {"", "V()", true}};
+    } cases[] = {{"m1", "V(m1)", true},   {"m2", "v(M2)", true},   {"M3", "V(m3)", true},
+                 {"m4", "V(m44)", false}, {"m5", "V(m5", false},   {"m6", "m6", false},
+                 {"m7", "I(m7)", false},  {"m8", "V(m8))", false}, {"", "V()", true}};
     int index = 100;
-    for (const Case& c : cases) run_state().event_node_names[index++] = c.node;
+    for (const Case& c : cases)
+        run_state().event_node_names[index++] = c.node;
     for (const Case& c : cases) {
         collect_tran_point(Record().real(c.vector, 1.0).real("time", 1e-6).get());
         EXPECT_EQ(probe_table().isAnalogEventNode(std::string("V(") + c.node + ")"), c.marked) << c.vector;

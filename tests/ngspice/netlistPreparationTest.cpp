@@ -10,13 +10,15 @@
 
 namespace {
 
-struct DetectCase {
+struct DetectCase
+{
     const char* line;
     int32_t kind;
     double start;
 };
 
-class DetectAnalysis : public ::testing::TestWithParam<DetectCase> {
+class DetectAnalysis : public ::testing::TestWithParam<DetectCase>
+{
 protected:
     void SetUp() override
     {
@@ -36,17 +38,14 @@ TEST_P(DetectAnalysis, KindAndStart)
 }
 
 // A start of -1 means: left as it was.
-INSTANTIATE_TEST_SUITE_P(Lines, DetectAnalysis,
-                         ::testing::Values(DetectCase{".tran 1u 10m 2m", ANALYSIS_TRAN, 0.002},
-                                           DetectCase{".ac dec 10 100 1e6", ANALYSIS_AC, 100},
-                                           DetectCase{".tran 1u 10m", ANALYSIS_TRAN, -1},
-                                           DetectCase{".dc vin 0 5 0.1", ANALYSIS_DC, -1},
-                                           DetectCase{".AC DEC 10 1 10M", ANALYSIS_AC, 1},
-                                           DetectCase{".tran\t1u\t10m\t2m", ANALYSIS_TRAN, -1},
-                                           DetectCase{".trace v(1)", ANALYSIS_TRAN, -1},
-                                           DetectCase{"* see file.dc", ANALYSIS_DC, -1},
-                                           DetectCase{".tran 1u 10m abc", ANALYSIS_TRAN, 0},
-                                           DetectCase{"R1 1 2 1k", ANALYSIS_NONE, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DetectAnalysis,
+    ::testing::Values(DetectCase{".tran 1u 10m 2m", ANALYSIS_TRAN, 0.002},
+                      DetectCase{".ac dec 10 100 1e6", ANALYSIS_AC, 100}, DetectCase{".tran 1u 10m", ANALYSIS_TRAN, -1},
+                      DetectCase{".dc vin 0 5 0.1", ANALYSIS_DC, -1}, DetectCase{".AC DEC 10 1 10M", ANALYSIS_AC, 1},
+                      DetectCase{".tran\t1u\t10m\t2m", ANALYSIS_TRAN, -1}, DetectCase{".trace v(1)", ANALYSIS_TRAN, -1},
+                      DetectCase{"* see file.dc", ANALYSIS_DC, -1}, DetectCase{".tran 1u 10m abc", ANALYSIS_TRAN, 0},
+                      DetectCase{"R1 1 2 1k", ANALYSIS_NONE, 0}));
 
 TEST(DetectAnalysisFound, OnlyTheFirstAnalysisLineCounts)
 {
@@ -58,7 +57,8 @@ TEST(DetectAnalysisFound, OnlyTheFirstAnalysisLineCounts)
     EXPECT_DOUBLE_EQ(run_state().analysis_start, 0.5e-3);
 }
 
-struct AmmeterCase {
+struct AmmeterCase
+{
     const char* line;
     bool added;
     const char* name;
@@ -66,7 +66,9 @@ struct AmmeterCase {
     const char* second;
 };
 
-class AmmeterLine : public ::testing::TestWithParam<AmmeterCase> {};
+class AmmeterLine : public ::testing::TestWithParam<AmmeterCase>
+{
+};
 
 TEST_P(AmmeterLine, Parses)
 {
@@ -74,7 +76,8 @@ TEST_P(AmmeterLine, Parses)
     run_state().ammeter_list.clear();
     NgSpiceCircuit::parseAmmeterLine(c.line);
     ASSERT_EQ(run_state().ammeter_list.size(), c.added ? 1u : 0u);
-    if (!c.added) return;
+    if (!c.added)
+        return;
     const AmmeterProbe& a = run_state().ammeter_list[0];
     EXPECT_EQ(a.count, 0);
     EXPECT_EQ(a.name, c.name);
@@ -94,12 +97,15 @@ INSTANTIATE_TEST_SUITE_P(Lines, AmmeterLine,
                                            AmmeterCase{"xam6 3 5 ammeter", false, "", "", ""},
                                            AmmeterCase{"R1 3 5 1k", false, "", "", ""}));
 
-struct DoubleCase {
+struct DoubleCase
+{
     const char* text;
     double value;
 };
 
-class ParseDouble : public ::testing::TestWithParam<DoubleCase> {};
+class ParseDouble : public ::testing::TestWithParam<DoubleCase>
+{
+};
 
 TEST_P(ParseDouble, ReadsTheLeadingNumber)
 {
@@ -113,13 +119,15 @@ INSTANTIATE_TEST_SUITE_P(Texts, ParseDouble,
 
 // Netlist preparation on a circuit object; building the object with an
 // empty netlist loads nothing that matters into ngspice.
-class PrepareNetlist : public ::testing::Test {
+class PrepareNetlist : public ::testing::Test
+{
 protected:
     std::vector<std::string> lines()
     {
         std::vector<std::string> result;
         char** array = circuit.lines();
-        for (; *array != nullptr; ++array) result.emplace_back(*array);
+        for (; *array != nullptr; ++array)
+            result.emplace_back(*array);
         return result;
     }
 

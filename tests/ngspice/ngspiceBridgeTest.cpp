@@ -22,7 +22,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class NgSpiceBridge : public ::testing::Test {
+class NgSpiceBridge : public ::testing::Test
+{
 protected:
     void TearDown() override
     {
@@ -76,8 +77,8 @@ TEST_F(NgSpiceBridge, RcTransientFollowsTheExponential)
 TEST_F(NgSpiceBridge, TransientStartDropsEarlierPoints)
 {
     add_probe_node("2", analog_probe, 0, 0);
-    const nlohmann::json reply = run(
-        "rc step\nV1 1 0 DC 5\nR1 1 2 1k\nC1 2 0 1u IC=0\n.tran 10u 5m 2m 10u uic\n.end\n");
+    const nlohmann::json reply =
+        run("rc step\nV1 1 0 DC 5\nR1 1 2 1k\nC1 2 0 1u IC=0\n.tran 10u 5m 2m 10u uic\n.end\n");
     const auto& points = reply_probe(reply, "V(2)").at("voltData");
     ASSERT_FALSE(points.empty());
     EXPECT_GE(points.front().at(0).get<double>(), 2e-3);
@@ -86,8 +87,7 @@ TEST_F(NgSpiceBridge, TransientStartDropsEarlierPoints)
 TEST_F(NgSpiceBridge, DcSweepOfADivider)
 {
     add_probe_node("2", analog_probe, 0, 0);
-    const nlohmann::json reply = run(
-        "divider\nV1 1 0 DC 0\nR1 1 2 1k\nR2 2 0 3k\n.dc V1 0 8 1\n.end\n");
+    const nlohmann::json reply = run("divider\nV1 1 0 DC 0\nR1 1 2 1k\nR2 2 0 3k\n.dc V1 0 8 1\n.end\n");
 
     const auto& points = reply_probe(reply, "V(2)").at("voltData");
     ASSERT_GE(points.size(), 9u);
@@ -105,8 +105,7 @@ TEST_F(NgSpiceBridge, AcSweepOfAnRcLowPass)
     add_probe_node("2", analog_probe, 0, 0);
     // ".ac dec 10 10 100k" written with the host's mega suffix on the stop
     // frequency: 0.1M must read as 100 kHz, not 0.1 mHz.
-    const nlohmann::json reply = run(
-        "low pass\nV1 1 0 DC 0 AC 1\nR1 1 2 1k\nC1 2 0 1u\n.ac dec 10 10 0.1M\n.end\n");
+    const nlohmann::json reply = run("low pass\nV1 1 0 DC 0 AC 1\nR1 1 2 1k\nC1 2 0 1u\n.ac dec 10 10 0.1M\n.end\n");
 
     EXPECT_FALSE(reply.contains("ngspiceErrorMes")) << reply.dump();
     const nlohmann::json probe = reply_probe(reply, "V(2)");
@@ -129,8 +128,7 @@ TEST_F(NgSpiceBridge, AcSweepOfAnRcLowPass)
 TEST_F(NgSpiceBridge, AcStartFrequencyComesFromTheFourthToken)
 {
     add_probe_node("2", analog_probe, 0, 0);
-    const nlohmann::json reply = run(
-        "low pass\nV1 1 0 DC 0 AC 1\nR1 1 2 1k\nC1 2 0 1u\n.ac dec 10 100 1k\n.end\n");
+    const nlohmann::json reply = run("low pass\nV1 1 0 DC 0 AC 1\nR1 1 2 1k\nC1 2 0 1u\n.ac dec 10 100 1k\n.end\n");
     const auto& gains = reply_probe(reply, "V(2)").at("gainData");
     ASSERT_EQ(gains.size(), 11u);
     EXPECT_NEAR(gains.front().at(0).get<double>(), 100, 1e-9);
@@ -140,8 +138,7 @@ TEST_F(NgSpiceBridge, DigitalProbeOfAnAnalogNodeReadsLevels)
 {
     add_probe_node("31", digital_probe, 1.5, 3.5);
     // 0 V until 1 ms, then a 1 ms ramp to 5 V, held.
-    const nlohmann::json reply = run(
-        "ramp\nV1 31 0 PWL(0 0 1m 0 2m 5)\nR1 31 0 1k\n.tran 10u 3m 0 10u\n.end\n");
+    const nlohmann::json reply = run("ramp\nV1 31 0 PWL(0 0 1m 0 2m 5)\nR1 31 0 1k\n.tran 10u 3m 0 10u\n.end\n");
 
     const auto& levels = reply_probe(reply, "V(31)").at("digitalData");
     ASSERT_FALSE(levels.empty());
@@ -164,18 +161,18 @@ TEST_F(NgSpiceBridge, DigitalProbeOfAnEventNodeGetsItsEvents)
     // Node 6 is a digital (event) node: the inverted input, which switches
     // at every edge of the 100 us square wave on node 1.
     add_probe_node("6", digital_probe, 0.1, 0.9);
-    const nlohmann::json reply = run(
-        "digital\n"
-        "V1 1 0 PULSE(0 5 0 1u 1u 50u 100u)\n"
-        "A1 [1] [5] adc1\n"
-        ".model adc1 adc_bridge(in_low=1 in_high=2)\n"
-        "A2 5 6 inv1\n"
-        ".model inv1 d_inverter\n"
-        "A3 [6] [7] dac1\n"
-        ".model dac1 dac_bridge\n"
-        "R7 7 0 1k\n"
-        ".tran 1u 200u\n"
-        ".end\n");
+    const nlohmann::json reply =
+        run("digital\n"
+            "V1 1 0 PULSE(0 5 0 1u 1u 50u 100u)\n"
+            "A1 [1] [5] adc1\n"
+            ".model adc1 adc_bridge(in_low=1 in_high=2)\n"
+            "A2 5 6 inv1\n"
+            ".model inv1 d_inverter\n"
+            "A3 [6] [7] dac1\n"
+            ".model dac1 dac_bridge\n"
+            "R7 7 0 1k\n"
+            ".tran 1u 200u\n"
+            ".end\n");
 
     EXPECT_FALSE(reply.contains("ngspiceErrorMes")) << reply.dump();
     const auto& levels = reply_probe(reply, "V(6)").at("digitalData");
@@ -201,17 +198,17 @@ TEST_F(NgSpiceBridge, DigitalProbeOfAnEventNodeGetsItsEvents)
 TEST_F(NgSpiceBridge, AmmeterCurrentOfASeriesLoop)
 {
     add_probe_node("XAM1", analog_probe, 0, 0);
-    const nlohmann::json reply = run(
-        "ammeter\n"
-        ".subckt AMMETER 1 2\n"
-        "R1 1 2 0.001\n"
-        ".ends\n"
-        "V1 1 0 DC 5\n"
-        "R1 1 2 1k\n"
-        "XAM1 2 3 AMMETER\n"
-        "R2 3 0 1k\n"
-        ".tran 10u 1m\n"
-        ".end\n");
+    const nlohmann::json reply =
+        run("ammeter\n"
+            ".subckt AMMETER 1 2\n"
+            "R1 1 2 0.001\n"
+            ".ends\n"
+            "V1 1 0 DC 5\n"
+            "R1 1 2 1k\n"
+            "XAM1 2 3 AMMETER\n"
+            "R2 3 0 1k\n"
+            ".tran 10u 1m\n"
+            ".end\n");
 
     EXPECT_FALSE(reply.contains("ngspiceErrorMes")) << reply.dump();
     const auto& currents = reply_probe(reply, "xAM1").at("currentData");
@@ -229,7 +226,8 @@ TEST_F(NgSpiceBridge, UpperCaseNamedNodeReceivesItsPoints)
     ASSERT_FALSE(probe.is_null()) << reply.dump();
     const auto& points = probe.at("voltData");
     ASSERT_FALSE(points.empty());
-    for (const auto& point : points) EXPECT_NEAR(point.at(1).get<double>(), 2.0, 1e-9);
+    for (const auto& point : points)
+        EXPECT_NEAR(point.at(1).get<double>(), 2.0, 1e-9);
 }
 
 TEST_F(NgSpiceBridge, NetlistWithAnErrorReportsItAndNoPoints)

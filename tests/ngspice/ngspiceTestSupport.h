@@ -14,13 +14,15 @@ inline const nlohmann::json& reply_probe(const nlohmann::json& reply, const std:
 {
     static const nlohmann::json none;
     for (const auto& probe : reply.at("ngspiceWaveVector"))
-        if (probe.at("id") == id) return probe;
+        if (probe.at("id") == id)
+            return probe;
     return none;
 }
 
 inline std::vector<std::string> reply_texts(const nlohmann::json& reply, const std::string& key)
 {
-    if (!reply.contains(key)) return {};
+    if (!reply.contains(key))
+        return {};
     return reply.at(key).get<std::vector<std::string>>();
 }
 
@@ -28,6 +30,7 @@ inline std::vector<std::string> reply_texts(const nlohmann::json& reply, const s
 inline WaveProbe table_probe(const std::string& name, int32_t type)
 {
     for (const WaveProbe& probe : probe_table().copy())
-        if (probe.name == name && probe.type == type) return probe;
+        if (probe.name == name && probe.type == type)
+            return probe;
     return WaveProbe{};
 }

@@ -24,18 +24,22 @@ WaveProbe probe(const std::string& name, int32_t type, double high = 3.5, double
 std::vector<std::pair<double, double>> points(const std::vector<WavePoint>& list)
 {
     std::vector<std::pair<double, double>> result;
-    for (const WavePoint& p : list) result.emplace_back(p.x, p.y);
+    for (const WavePoint& p : list)
+        result.emplace_back(p.x, p.y);
     return result;
 }
 
 using Points = std::vector<std::pair<double, double>>;
 
-struct LevelCase {
+struct LevelCase
+{
     double value;
     double expected;
 };
 
-class DigitalLevel : public ::testing::TestWithParam<LevelCase> {};
+class DigitalLevel : public ::testing::TestWithParam<LevelCase>
+{
+};
 
 TEST_P(DigitalLevel, FollowsTheThresholds)
 {
@@ -86,7 +90,8 @@ TEST(ProbeRegistration, PointListsOfTheArgumentAreIgnored)
     EXPECT_TRUE(table.copy().at(0).voltData.empty());
 }
 
-class ProbeStore : public ::testing::Test {
+class ProbeStore : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -128,15 +133,19 @@ TEST_F(ProbeStore, NamesMatchWithoutRegardToCase)
 TEST_F(ProbeStore, UnmatchedNamesStoreNothing)
 {
     table.recordVoltagePoints(1.0, {{"V(9)", 3.0}, {"V(11)", 3.0}});
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(at(i).voltData.empty() && at(i).digitalData.empty());
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(at(i).voltData.empty() && at(i).digitalData.empty());
 }
 
-struct DataTypeCase {
+struct DataTypeCase
+{
     unsigned type;
     std::vector<WavePoint> WaveProbe::*list;
 };
 
-class ProbeStoreByType : public ProbeStore, public ::testing::WithParamInterface<DataTypeCase> {};
+class ProbeStoreByType : public ProbeStore, public ::testing::WithParamInterface<DataTypeCase>
+{
+};
 
 TEST_P(ProbeStoreByType, AnalogPointsGoToTheSelectedListDigitalToLevels)
 {
@@ -200,8 +209,8 @@ TEST_F(ProbeStore, ClearEmptiesListsAndKeepsProbes)
     EXPECT_EQ(table.names().size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
         const WaveProbe p = at(i);
-        EXPECT_TRUE(p.voltData.empty() && p.gainData.empty() && p.phaseData.empty() && p.currentData.empty() &&
-                    p.digitalData.empty());
+        EXPECT_TRUE(p.voltData.empty() && p.gainData.empty() && p.phaseData.empty() && p.currentData.empty()
+                    && p.digitalData.empty());
     }
 }
 

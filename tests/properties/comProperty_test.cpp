@@ -11,7 +11,10 @@
 
 namespace {
 
-numProp makeNum(const std::string& unit) { return numProp("Resistance", "Resistance", unit, "double", 0); }
+numProp makeNum(const std::string& unit)
+{
+    return numProp("Resistance", "Resistance", unit, "double", 0);
+}
 
 TEST(NumProp, UnitWordBecomesDisplayUnit)
 {
@@ -24,7 +27,8 @@ TEST(NumProp, UnitWordBecomesDisplayUnit)
     EXPECT_EQ(prop.getUnit(), "kΩ");
 }
 
-struct ParseCase {
+struct ParseCase
+{
     std::string startUnit;
     std::string text;
     double value;
@@ -68,16 +72,18 @@ TEST(NumProp, ParseValueTable)
 
 TEST(NumProp, FormatValueTable)
 {
-    struct Case {
+    struct Case
+    {
         std::string unit;
         double value;
         std::string text;
     } const cases[] = {
-        {"", 4700, "4700"},       {"", 1e-5, "1e-05"},         {"", 1.5e6, "1.5e+06"},
-        {"s", 0.0001, "0.0001 s"}, {"ps", 3750e-12, "3750 ps"}, {"", 1234567, "1.23457e+06"},
-        {"k", 1000, "1 k"},        {"", 0, "0"},                 {"", -0.5, "-0.5"},
+        {"", 4700, "4700"},          {"", 1e-5, "1e-05"},          {"", 1.5e6, "1.5e+06"}, {"s", 0.0001, "0.0001 s"},
+        {"ps", 3750e-12, "3750 ps"}, {"", 1234567, "1.23457e+06"}, {"k", 1000, "1 k"},     {"", 0, "0"},
+        {"", -0.5, "-0.5"},
     };
-    for (const Case& c : cases) EXPECT_EQ(makeNum(c.unit).formatValue(c.value), c.text);
+    for (const Case& c : cases)
+        EXPECT_EQ(makeNum(c.unit).formatValue(c.value), c.text);
 }
 
 TEST(NumProp, ValueWithUnitAlwaysWritesTheBlank)
@@ -89,7 +95,8 @@ TEST(NumProp, ValueWithUnitAlwaysWritesTheBlank)
 
 TEST(NumProp, NumbersIgnoreTheProcessLocale)
 {
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale installed";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no German locale installed";
     const std::locale previous = std::locale::global(std::locale("de_DE.UTF-8"));
     numProp prop = makeNum("");
     const double value = prop.parseValue("4.7 k");

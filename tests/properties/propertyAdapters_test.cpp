@@ -18,11 +18,19 @@ public:
     virtual ~Part() = default;
 
     double resistance() const { return m_resistance; }
-    void setResistance(double value) { m_resistance = value; ++m_sets; }
+    void setResistance(double value)
+    {
+        m_resistance = value;
+        ++m_sets;
+    }
     double delay() { return m_delay; }
     void setDelay(double value) { m_delay = value; }
     int count() const { return m_count; }
-    void setCount(int value) { m_count = value; ++m_sets; }
+    void setCount(int value)
+    {
+        m_count = value;
+        ++m_sets;
+    }
     bool inverted() const { return m_inverted; }
     void setInverted(bool value) { m_inverted = value; }
     std::string label() const { return m_label; }
@@ -49,8 +57,7 @@ public:
 TEST(DoubleProp, UnitFollowsTheLastUnitWord)
 {
     Part part;
-    doubleProp<Part> prop("Resistance", "Resistance", "Ω", &part, &Part::resistance,
-                          &Part::setResistance, 0, "double");
+    doubleProp<Part> prop("Resistance", "Resistance", "Ω", &part, &Part::resistance, &Part::setResistance, 0, "double");
     EXPECT_TRUE(prop.setValStr("4.7 kΩ"));
     EXPECT_DOUBLE_EQ(part.m_resistance, 4700);
     EXPECT_EQ(prop.getValStr(), "4.7 kΩ");
@@ -74,8 +81,7 @@ TEST(DoubleProp, PicosecondDisplayOfSeconds)
 TEST(DoubleProp, FailedConversionKeepsTheValueAndReportsIt)
 {
     Part part;
-    doubleProp<Part> prop("Resistance", "Resistance", "Ω", &part, &Part::resistance,
-                          &Part::setResistance, 0, "double");
+    doubleProp<Part> prop("Resistance", "Resistance", "Ω", &part, &Part::resistance, &Part::setResistance, 0, "double");
     StderrCapture err;
     EXPECT_FALSE(prop.setValStr("1k"));
     EXPECT_EQ(err.text(), "Error converting 1k to double: invalid characters in number\n");
@@ -86,11 +92,15 @@ TEST(DoubleProp, FailedConversionKeepsTheValueAndReportsIt)
 
 TEST(IntProp, TruncatesTowardZeroAndClamps)
 {
-    struct Case {
+    struct Case
+    {
         std::string text;
         int value;
     } const cases[] = {
-        {"2.9", 2},  {"-2.9", -2}, {"1 k", 1000}, {"7", 7},
+        {"2.9", 2},
+        {"-2.9", -2},
+        {"1 k", 1000},
+        {"7", 7},
         {"1e300", std::numeric_limits<int>::max()},
         {"-1e300", std::numeric_limits<int>::min()},
         {"inf", std::numeric_limits<int>::max()},
@@ -127,7 +137,8 @@ TEST(IntProp, ShowsInItsUnit)
 
 TEST(BoolProp, OnlyExactTrueIsTrue)
 {
-    struct Case {
+    struct Case
+    {
         std::string text;
         bool value;
     } const cases[] = {{"true", true}, {" true", false}, {"TRUE", false}, {"True", false},
@@ -183,28 +194,32 @@ public:
     double level() const { return m_level; }
     bool setLevel(double value)
     {
-        if (value <= 0) return false;
+        if (value <= 0)
+            return false;
         m_level = value;
         return true;
     }
     int count() const { return m_count; }
     bool setCount(int value)
     {
-        if (value < 0) return false;
+        if (value < 0)
+            return false;
         m_count = value;
         return true;
     }
     std::string name() const { return m_name; }
     bool setName(const std::string& value)
     {
-        if (value.empty()) return false;
+        if (value.empty())
+            return false;
         m_name = value;
         return true;
     }
     bool locked() const { return m_locked; }
     bool setLocked(bool value)
     {
-        if (!value) return false;
+        if (!value)
+            return false;
         m_locked = value;
         return true;
     }

@@ -27,143 +27,160 @@ const std::string kRefusedMessage =
     "\u8be5\u5f15\u64ce\u5df2\u7ecf\u88ab\u4f7f\u7528\u8fc7\u4e00\u6b21\uff0c"
     "\u9700\u8981\u91cd\u65b0\u521d\u59cb\u5316\u5f15\u64ce\u6216\u8005\u91cd\u65b0\u6253\u5f00\u5f15\u64ce";
 
-TEST(Server, RequestHeadWords) {
-  const struct {
-    const char* head;
-    const char* method;
-    const char* target;
-    const char* version;
-  } cases[] = {
-      {"GET /a HTTP/1.1\r\nHost: x\r\n\r\n", "GET", "/a", "HTTP/1.1"},
-      {"  POST\t/b   HTTP/1.0\r\n\r\n", "POST", "/b", "HTTP/1.0"},
-      {"GET\r\n\r\n", "GET", "", ""},
-      {"GET /only\r\n\r\n", "GET", "/only", ""},
-      {"", "", "", ""},
-  };
-  for (const auto& c : cases) {
-    const ClaimRequest request = parse_request_head(c.head);
-    EXPECT_EQ(request.method, c.method) << c.head;
-    EXPECT_EQ(request.target, c.target) << c.head;
-    EXPECT_EQ(request.version, c.version) << c.head;
-  }
+TEST(Server, RequestHeadWords)
+{
+    const struct
+    {
+        const char* head;
+        const char* method;
+        const char* target;
+        const char* version;
+    } cases[] = {
+        {"GET /a HTTP/1.1\r\nHost: x\r\n\r\n", "GET", "/a", "HTTP/1.1"},
+        {"  POST\t/b   HTTP/1.0\r\n\r\n", "POST", "/b", "HTTP/1.0"},
+        {"GET\r\n\r\n", "GET", "", ""},
+        {"GET /only\r\n\r\n", "GET", "/only", ""},
+        {"", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        const ClaimRequest request = parse_request_head(c.head);
+        EXPECT_EQ(request.method, c.method) << c.head;
+        EXPECT_EQ(request.target, c.target) << c.head;
+        EXPECT_EQ(request.version, c.version) << c.head;
+    }
 }
 
-TEST(Server, WhatCountsAsAClaim) {
-  const struct {
-    const char* method;
-    const char* target;
-    bool claim;
-  } cases[] = {
-      {"GET", "/eda_simulation_server?type=test", true},
-      {"GET", "/api/eda_simulation_server?type=test&x=1", true},
-      {"GET", "http://127.0.0.1:17965/eda_simulation_server?type=test", true},
-      {"POST", "/eda_simulation_server?type=test", false},
-      {"HEAD", "/eda_simulation_server?type=test", false},
-      {"get", "/eda_simulation_server?type=test", false},
-      {"GET", "/eda_simulation_server?type=other", false},
-      {"GET", "/EDA_simulation_server?type=test", false},
-      {"GET", "", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(is_claim({c.method, c.target, "HTTP/1.1"}), c.claim) << c.method << " " << c.target;
+TEST(Server, WhatCountsAsAClaim)
+{
+    const struct
+    {
+        const char* method;
+        const char* target;
+        bool claim;
+    } cases[] = {
+        {"GET", "/eda_simulation_server?type=test", true},
+        {"GET", "/api/eda_simulation_server?type=test&x=1", true},
+        {"GET", "http://127.0.0.1:17965/eda_simulation_server?type=test", true},
+        {"POST", "/eda_simulation_server?type=test", false},
+        {"HEAD", "/eda_simulation_server?type=test", false},
+        {"get", "/eda_simulation_server?type=test", false},
+        {"GET", "/eda_simulation_server?type=other", false},
+        {"GET", "/EDA_simulation_server?type=test", false},
+        {"GET", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_claim({c.method, c.target, "HTTP/1.1"}), c.claim) << c.method << " " << c.target;
 }
 
-TEST(Server, RepliesByteForByte) {
-  EXPECT_EQ(claim_granted_response(), kGranted);
-  EXPECT_EQ(not_found_response(), kNotFound);
-  const std::string refused = claim_refused_response();
-  ASSERT_EQ(refused.substr(0, kRefusedHead.size()), kRefusedHead);
-  const std::string body = refused.substr(kRefusedHead.size());
-  EXPECT_EQ(body.size(), 118u);
-  EXPECT_EQ(body, "{\"status\":\"error\",\"message\":\"" + kRefusedMessage + "\"}");
+TEST(Server, RepliesByteForByte)
+{
+    EXPECT_EQ(claim_granted_response(), kGranted);
+    EXPECT_EQ(not_found_response(), kNotFound);
+    const std::string refused = claim_refused_response();
+    ASSERT_EQ(refused.substr(0, kRefusedHead.size()), kRefusedHead);
+    const std::string body = refused.substr(kRefusedHead.size());
+    EXPECT_EQ(body.size(), 118u);
+    EXPECT_EQ(body, "{\"status\":\"error\",\"message\":\"" + kRefusedMessage + "\"}");
 }
 
 // A claim endpoint on a free port of this process, served on its own thread.
-class ClaimServerTest : public ::testing::Test {
- protected:
-  void start(ClaimServer::Limits limits = {}) {
-    server_ = std::make_unique<ClaimServer>([this] { ++secondClaims_; }, limits);
-    ASSERT_TRUE(server_->open("127.0.0.1", 0));
-    port_ = server_->port();
-    ASSERT_NE(port_, 0);
-    thread_ = std::thread([this] { server_->serve(); });
-  }
-  void TearDown() override {
-    if (server_) server_->stop();
-    if (thread_.joinable()) thread_.join();
-  }
-  std::string log() const { return console_.text(); }
+class ClaimServerTest : public ::testing::Test
+{
+protected:
+    void start(ClaimServer::Limits limits = {})
+    {
+        server_ = std::make_unique<ClaimServer>([this] { ++secondClaims_; }, limits);
+        ASSERT_TRUE(server_->open("127.0.0.1", 0));
+        port_ = server_->port();
+        ASSERT_NE(port_, 0);
+        thread_ = std::thread([this] { server_->serve(); });
+    }
+    void TearDown() override
+    {
+        if (server_)
+            server_->stop();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    std::string log() const { return console_.text(); }
 
-  CapturedConsole console_;
-  std::unique_ptr<ClaimServer> server_;
-  std::thread thread_;
-  unsigned short port_ = 0;
-  std::atomic<int> secondClaims_{0};
+    CapturedConsole console_;
+    std::unique_ptr<ClaimServer> server_;
+    std::thread thread_;
+    unsigned short port_ = 0;
+    std::atomic<int> secondClaims_{0};
 };
 
-TEST_F(ClaimServerTest, FirstClaimGrantedSecondRefused) {
-  start();
-  // Requests of any kind before the claim leave the endpoint unclaimed.
-  EXPECT_EQ(http_exchange("POST /eda_simulation_server?type=test HTTP/1.1\r\n\r\n", port_), kNotFound);
-  EXPECT_EQ(http_exchange("GET /eda_simulation_server?type=other HTTP/1.1\r\n\r\n", port_), kNotFound);
-  EXPECT_EQ(http_exchange("get /eda_simulation_server?type=test HTTP/1.1\r\n\r\n", port_), kNotFound);
+TEST_F(ClaimServerTest, FirstClaimGrantedSecondRefused)
+{
+    start();
+    // Requests of any kind before the claim leave the endpoint unclaimed.
+    EXPECT_EQ(http_exchange("POST /eda_simulation_server?type=test HTTP/1.1\r\n\r\n", port_), kNotFound);
+    EXPECT_EQ(http_exchange("GET /eda_simulation_server?type=other HTTP/1.1\r\n\r\n", port_), kNotFound);
+    EXPECT_EQ(http_exchange("get /eda_simulation_server?type=test HTTP/1.1\r\n\r\n", port_), kNotFound);
 
-  EXPECT_EQ(http_exchange(tarnek_test::claim_request(), port_), kGranted);
-  EXPECT_NE(log().find("Activation confirmed. Server is operational.\n"), std::string::npos);
-  EXPECT_EQ(secondClaims_, 0);
+    EXPECT_EQ(http_exchange(tarnek_test::claim_request(), port_), kGranted);
+    EXPECT_NE(log().find("Activation confirmed. Server is operational.\n"), std::string::npos);
+    EXPECT_EQ(secondClaims_, 0);
 
-  // Bytes after the empty line (a body) are ignored.
-  const std::string refused =
-      http_exchange("GET /x/eda_simulation_server?type=test HTTP/1.0\r\nContent-Length: 3\r\n\r\nabc", port_);
-  EXPECT_EQ(refused, claim_refused_response());
-  EXPECT_EQ(secondClaims_, 1);
-  EXPECT_NE(log().find("This engine has already been used once. Please restart the engine to reinitialize\n"),
-            std::string::npos);
+    // Bytes after the empty line (a body) are ignored.
+    const std::string refused =
+        http_exchange("GET /x/eda_simulation_server?type=test HTTP/1.0\r\nContent-Length: 3\r\n\r\nabc", port_);
+    EXPECT_EQ(refused, claim_refused_response());
+    EXPECT_EQ(secondClaims_, 1);
+    EXPECT_NE(log().find("This engine has already been used once. Please restart the engine to reinitialize\n"),
+              std::string::npos);
 }
 
-TEST_F(ClaimServerTest, ClientLeavingEarlyIsOnlyLogged) {
-  start();
-  {
-    TcpConnection quiet("127.0.0.1", port_);
-  }  // closes without a word
-  {
-    TcpConnection partial("127.0.0.1", port_);
-    partial.send("GET /eda_simulation_server?type=test HTTP/1.1\r\n");  // no empty line
-  }
-  EXPECT_EQ(http_exchange(tarnek_test::claim_request(), port_), kGranted);
-  const std::string text = log();
-  std::size_t warnings = 0;
-  for (std::size_t at = 0; (at = text.find("[Warning] Client disconnected (EOF).\n", at)) != std::string::npos; ++at) {
-    ++warnings;
-  }
-  EXPECT_EQ(warnings, 2u) << text;
-  EXPECT_EQ(secondClaims_, 0);  // the unfinished claim did not count
+TEST_F(ClaimServerTest, ClientLeavingEarlyIsOnlyLogged)
+{
+    start();
+    {
+        TcpConnection quiet("127.0.0.1", port_);
+    }  // closes without a word
+    {
+        TcpConnection partial("127.0.0.1", port_);
+        partial.send("GET /eda_simulation_server?type=test HTTP/1.1\r\n");  // no empty line
+    }
+    EXPECT_EQ(http_exchange(tarnek_test::claim_request(), port_), kGranted);
+    const std::string text = log();
+    std::size_t warnings = 0;
+    for (std::size_t at = 0; (at = text.find("[Warning] Client disconnected (EOF).\n", at)) != std::string::npos;
+         ++at) {
+        ++warnings;
+    }
+    EXPECT_EQ(warnings, 2u) << text;
+    EXPECT_EQ(secondClaims_, 0);  // the unfinished claim did not count
 }
 
-TEST_F(ClaimServerTest, SilentClientCannotHoldTheEndpoint) {
-  start({8192, 300ms});
-  TcpConnection silent("127.0.0.1", port_);
-  // Served as soon as the silent one has been cut off.
-  EXPECT_EQ(http_exchange(tarnek_test::claim_request(), port_, 20s), kGranted);
-  EXPECT_EQ(silent.receiveUntilClosed(20s), std::string());  // closed without an answer
-  EXPECT_NE(log().find("[Error] No complete request within 300 ms; connection closed.\n"), std::string::npos);
+TEST_F(ClaimServerTest, SilentClientCannotHoldTheEndpoint)
+{
+    start({8192, 300ms});
+    TcpConnection silent("127.0.0.1", port_);
+    // Served as soon as the silent one has been cut off.
+    EXPECT_EQ(http_exchange(tarnek_test::claim_request(), port_, 20s), kGranted);
+    EXPECT_EQ(silent.receiveUntilClosed(20s), std::string());  // closed without an answer
+    EXPECT_NE(log().find("[Error] No complete request within 300 ms; connection closed.\n"), std::string::npos);
 }
 
-TEST_F(ClaimServerTest, OversizedRequestIsCutOff) {
-  start({1024, 20s});
-  TcpConnection big("127.0.0.1", port_);
-  big.send("GET /eda_simulation_server?type=test HTTP/1.1\r\nX-Fill: " + std::string(4096, 'a'));
-  EXPECT_EQ(big.receiveUntilClosed(20s), std::string());
-  EXPECT_NE(log().find("[Error] Request head larger than 1024 bytes; connection closed.\n"), std::string::npos);
-  EXPECT_EQ(http_exchange(tarnek_test::claim_request(), port_), kGranted);  // and the claim is still open
+TEST_F(ClaimServerTest, OversizedRequestIsCutOff)
+{
+    start({1024, 20s});
+    TcpConnection big("127.0.0.1", port_);
+    big.send("GET /eda_simulation_server?type=test HTTP/1.1\r\nX-Fill: " + std::string(4096, 'a'));
+    EXPECT_EQ(big.receiveUntilClosed(20s), std::string());
+    EXPECT_NE(log().find("[Error] Request head larger than 1024 bytes; connection closed.\n"), std::string::npos);
+    EXPECT_EQ(http_exchange(tarnek_test::claim_request(), port_), kGranted);  // and the claim is still open
 }
 
-TEST(Server, ClaimEndpointReportsABusyPort) {
-  CapturedConsole console;
-  ClaimServer first([] {});
-  ASSERT_TRUE(first.open("127.0.0.1", 0));
-  ClaimServer second([] {});
-  EXPECT_FALSE(second.open("127.0.0.1", first.port()));
-  EXPECT_EQ(console.text().rfind("HTTP Server Exception: bind: ", 0), 0u) << console.text();
+TEST(Server, ClaimEndpointReportsABusyPort)
+{
+    CapturedConsole console;
+    ClaimServer first([] {});
+    ASSERT_TRUE(first.open("127.0.0.1", 0));
+    ClaimServer second([] {});
+    EXPECT_FALSE(second.open("127.0.0.1", first.port()));
+    EXPECT_EQ(console.text().rfind("HTTP Server Exception: bind: ", 0), 0u) << console.text();
 }
 
 }  // namespace

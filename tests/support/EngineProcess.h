@@ -24,92 +24,95 @@ namespace tarnek_test {
 std::filesystem::path engine_executable();
 
 // A fresh folder under the system's temporary folder, removed with the object.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return m_path; }
+class TempFolder
+{
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
 
- private:
-  std::filesystem::path m_path;
+private:
+    std::filesystem::path m_path;
 };
 
-struct EngineOptions {
-  enum class Home {
-    Fresh,  // HOME = a new empty folder "home" in the run folder
-    Unset,  // no HOME at all
-    Given   // HOME = givenHome
-  };
-  Home home = Home::Fresh;
-  std::filesystem::path givenHome;
-  // Sets XDG_DOCUMENTS_DIR (otherwise it is removed from the environment).
-  std::optional<std::filesystem::path> documentsDir;
-  // Runs a copy of the executable (with the data folder) from "bin" in the
-  // run folder, so files beside the executable (the fallback log) are the
-  // test's own.
-  bool copyExecutable = false;
-  // Where the engine is started from; the run folder when empty.
-  std::filesystem::path workingDirectory;
-  // Called with the run folder before the engine starts, e.g. to put
-  // obstacles in its way.
-  void (*prepare)(const std::filesystem::path& runFolder) = nullptr;
+struct EngineOptions
+{
+    enum class Home {
+        Fresh,  // HOME = a new empty folder "home" in the run folder
+        Unset,  // no HOME at all
+        Given   // HOME = givenHome
+    };
+    Home home = Home::Fresh;
+    std::filesystem::path givenHome;
+    // Sets XDG_DOCUMENTS_DIR (otherwise it is removed from the environment).
+    std::optional<std::filesystem::path> documentsDir;
+    // Runs a copy of the executable (with the data folder) from "bin" in the
+    // run folder, so files beside the executable (the fallback log) are the
+    // test's own.
+    bool copyExecutable = false;
+    // Where the engine is started from; the run folder when empty.
+    std::filesystem::path workingDirectory;
+    // Called with the run folder before the engine starts, e.g. to put
+    // obstacles in its way.
+    void (*prepare)(const std::filesystem::path& runFolder) = nullptr;
 };
 
-class EngineProcess {
- public:
-  // Starts the engine. Throws std::runtime_error when it cannot be started.
-  explicit EngineProcess(EngineOptions options = {});
-  // Kills the engine if it still runs, reaps it, removes the run folder.
-  ~EngineProcess();
+class EngineProcess
+{
+public:
+    // Starts the engine. Throws std::runtime_error when it cannot be started.
+    explicit EngineProcess(EngineOptions options = {});
+    // Kills the engine if it still runs, reaps it, removes the run folder.
+    ~EngineProcess();
 
-  EngineProcess(const EngineProcess&) = delete;
-  EngineProcess& operator=(const EngineProcess&) = delete;
+    EngineProcess(const EngineProcess&) = delete;
+    EngineProcess& operator=(const EngineProcess&) = delete;
 
-  pid_t pid() const { return m_pid; }
-  const std::filesystem::path& runFolder() const { return m_run.path(); }
-  const std::filesystem::path& executable() const { return m_executable; }
+    pid_t pid() const { return m_pid; }
+    const std::filesystem::path& runFolder() const { return m_run.path(); }
+    const std::filesystem::path& executable() const { return m_executable; }
 
-  // "<Documents>/vorel-tarnek/localLog.txt" for the Documents folder the
-  // options give (empty when they give none), and the fallback log beside
-  // the executable.
-  std::filesystem::path documentsLogPath() const;
-  std::filesystem::path fallbackLogPath() const;
-  // The first of the two that the options make the engine use.
-  std::filesystem::path logPath() const;
+    // "<Documents>/vorel-tarnek/localLog.txt" for the Documents folder the
+    // options give (empty when they give none), and the fallback log beside
+    // the executable.
+    std::filesystem::path documentsLogPath() const;
+    std::filesystem::path fallbackLogPath() const;
+    // The first of the two that the options make the engine use.
+    std::filesystem::path logPath() const;
 
-  // The whole log as it stands (empty when there is none yet).
-  std::string readLog() const;
-  // What the engine wrote to its real standard output / error (before its
-  // log was open, or when it could not open it).
-  std::string readStdout() const;
-  std::string readStderr() const;
+    // The whole log as it stands (empty when there is none yet).
+    std::string readLog() const;
+    // What the engine wrote to its real standard output / error (before its
+    // log was open, or when it could not open it).
+    std::string readStdout() const;
+    std::string readStderr() const;
 
-  // Waits until the log holds the ready marker and returns the announced
-  // port; nullopt when the process ends first or `timeout` passes.
-  std::optional<int> waitReady(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Waits until the log holds the ready marker and returns the announced
+    // port; nullopt when the process ends first or `timeout` passes.
+    std::optional<int> waitReady(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-  // Waits until the log contains `text`.
-  bool waitForLog(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Waits until the log contains `text`.
+    bool waitForLog(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
-  // True while the process has not ended.
-  bool running();
+    // True while the process has not ended.
+    bool running();
 
-  // Waits for the process to end and returns its exit status (128 + the
-  // signal number when a signal ended it). When it has not ended within
-  // `timeout` it is killed and nullopt is returned.
-  std::optional<int> waitExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Waits for the process to end and returns its exit status (128 + the
+    // signal number when a signal ended it). When it has not ended within
+    // `timeout` it is killed and nullopt is returned.
+    std::optional<int> waitExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
- private:
-  bool reap(bool block);
+private:
+    bool reap(bool block);
 
-  EngineOptions m_options;
-  TempFolder m_run;
-  std::filesystem::path m_executable;
-  std::filesystem::path m_home;
-  pid_t m_pid = -1;
-  std::optional<int> m_status;
+    EngineOptions m_options;
+    TempFolder m_run;
+    std::filesystem::path m_executable;
+    std::filesystem::path m_home;
+    pid_t m_pid = -1;
+    std::optional<int> m_status;
 };
 
 // The port in the first ready marker of `log`, if there is a complete one.

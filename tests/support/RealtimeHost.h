@@ -31,36 +31,37 @@ std::string control_message(const char* operation);
 std::string speed_message(const nlohmann::json& value);
 std::string update_message(const std::string& id, const std::string& property, const nlohmann::json& value);
 
-class RealtimeHost {
- public:
-  explicit RealtimeHost(unsigned short port) : m_ws(port) {}
+class RealtimeHost
+{
+public:
+    explicit RealtimeHost(unsigned short port) : m_ws(port) {}
 
-  bool send(const std::string& message) { return m_ws.sendText(message); }
+    bool send(const std::string& message) { return m_ws.sendText(message); }
 
-  // The next reply (an update result or an error) or stream frame; none when
-  // nothing came in time.
-  std::optional<nlohmann::json> reply(std::chrono::milliseconds timeout = std::chrono::seconds(10));
-  std::optional<nlohmann::json> frame(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The next reply (an update result or an error) or stream frame; none when
+    // nothing came in time.
+    std::optional<nlohmann::json> reply(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    std::optional<nlohmann::json> frame(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-  // The first frame for which `wanted` holds; frames before it are dropped.
-  std::optional<nlohmann::json> frameWhere(const std::function<bool(const nlohmann::json&)>& wanted,
-                                           std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    // The first frame for which `wanted` holds; frames before it are dropped.
+    std::optional<nlohmann::json> frameWhere(const std::function<bool(const nlohmann::json&)>& wanted,
+                                             std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
-  // Reads frames until none has come for `quiet`; false when the stream
-  // never fell quiet within `limit`.
-  bool drainUntilQuiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(300),
-                       std::chrono::milliseconds limit = std::chrono::seconds(15));
+    // Reads frames until none has come for `quiet`; false when the stream
+    // never fell quiet within `limit`.
+    bool drainUntilQuiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(300),
+                         std::chrono::milliseconds limit = std::chrono::seconds(15));
 
-  // True when no frame arrives within `window`.
-  bool quietFor(std::chrono::milliseconds window);
+    // True when no frame arrives within `window`.
+    bool quietFor(std::chrono::milliseconds window);
 
- private:
-  std::optional<nlohmann::json> next(std::deque<nlohmann::json>& queue, std::chrono::milliseconds timeout);
-  bool receiveOne(std::chrono::milliseconds timeout);
+private:
+    std::optional<nlohmann::json> next(std::deque<nlohmann::json>& queue, std::chrono::milliseconds timeout);
+    bool receiveOne(std::chrono::milliseconds timeout);
 
-  WebSocketClient m_ws;
-  std::deque<nlohmann::json> m_frames;
-  std::deque<nlohmann::json> m_replies;
+    WebSocketClient m_ws;
+    std::deque<nlohmann::json> m_frames;
+    std::deque<nlohmann::json> m_replies;
 };
 
 }  // namespace tarnek_test

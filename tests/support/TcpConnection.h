@@ -9,35 +9,36 @@ namespace tarnek_test {
 
 constexpr unsigned short kClaimPort = 17965;
 
-class TcpConnection {
- public:
-  // Connects to `host` (an IPv4 or IPv6 literal) at `port`. Throws
-  // std::runtime_error when the connection cannot be made in time.
-  TcpConnection(const std::string& host, unsigned short port,
-                std::chrono::milliseconds timeout = std::chrono::seconds(5));
-  ~TcpConnection();
+class TcpConnection
+{
+public:
+    // Connects to `host` (an IPv4 or IPv6 literal) at `port`. Throws
+    // std::runtime_error when the connection cannot be made in time.
+    TcpConnection(const std::string& host, unsigned short port,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    ~TcpConnection();
 
-  TcpConnection(const TcpConnection&) = delete;
-  TcpConnection& operator=(const TcpConnection&) = delete;
+    TcpConnection(const TcpConnection&) = delete;
+    TcpConnection& operator=(const TcpConnection&) = delete;
 
-  // Writes all of `bytes`; false when the peer has gone.
-  bool send(const std::string& bytes);
+    // Writes all of `bytes`; false when the peer has gone.
+    bool send(const std::string& bytes);
 
-  // Waits up to `timeout` for bytes; appends what arrived to `out`.
-  // Returns false when the peer has closed (or reset) the connection and
-  // nothing more can come, true otherwise (also on time-out, with nothing
-  // appended).
-  bool receive(std::string& out, std::chrono::milliseconds timeout);
+    // Waits up to `timeout` for bytes; appends what arrived to `out`.
+    // Returns false when the peer has closed (or reset) the connection and
+    // nothing more can come, true otherwise (also on time-out, with nothing
+    // appended).
+    bool receive(std::string& out, std::chrono::milliseconds timeout);
 
-  // Reads until the peer closes the connection. nullopt when it has not
-  // closed it within `timeout`.
-  std::optional<std::string> receiveUntilClosed(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Reads until the peer closes the connection. nullopt when it has not
+    // closed it within `timeout`.
+    std::optional<std::string> receiveUntilClosed(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
-  // Closes our side at once.
-  void close();
+    // Closes our side at once.
+    void close();
 
- private:
-  int m_fd = -1;
+private:
+    int m_fd = -1;
 };
 
 // Sends one raw HTTP request to 127.0.0.1:`port` and returns every byte of

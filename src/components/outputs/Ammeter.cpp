@@ -52,4 +52,3 @@ void Ammeter::sample(std::uint64_t time)
     }
     sampled();
 }
-

@@ -14,11 +14,11 @@ Led::Led(std::string type, std::string id) : LedBase(std::move(type), id)
     setEpin(0, m_pin[0]);
     setEpin(1, m_pin[1]);
 
-    addPropGroup({"Hidden",
-                  {new stringProp<Led>("Links", "Links", "", this, &Linkable::getLinks, &Linkable::setLinks, 0,
-                                       "string")},
-                  1},
-                 true);
+    addPropGroup(
+        {"Hidden",
+         {new stringProp<Led>("Links", "Links", "", this, &Linkable::getLinks, &Linkable::setLinks, 0, "string")},
+         1},
+        true);
 }
 
 void Led::voltChanged()

@@ -21,22 +21,22 @@ LedBase::LedBase(std::string type, std::string id) : Component(std::move(type), 
     if (Simulator* sim = Simulator::self())
         sim->addUpdatable(this);
 
-    addPropGroup({"Main",
-                  {new stringProp<LedBase>("Color", "Color", "", this, &LedBase::getColor, &LedBase::setColor, 0,
-                                           "enum"),
-                   new boolProp<LedBase>("Grounded", "Grounded", "", this, &LedBase::isGrounded,
-                                         &LedBase::setGrounded, 2, "bool")},
-                  0},
-                 true);
-    addPropGroup({"Electric",
-                  {new doubleProp<LedBase>("Threshold", "Forward Voltage", "V", this, &eLed::getThreshold,
-                                           &eLed::setThreshold, 0, "double"),
-                   new doubleProp<LedBase>("MaxCurrent", "Max Current", "A", this, &eLed::getMaxCur,
-                                           &eLed::setMaxCur, 0, "double"),
-                   new doubleProp<LedBase>("Resistance", "Resistance", "Ω", this, &eLed::getRes, &eLed::setRes, 0,
-                                           "double")},
-                  0},
-                 true);
+    addPropGroup(
+        {"Main",
+         {new stringProp<LedBase>("Color", "Color", "", this, &LedBase::getColor, &LedBase::setColor, 0, "enum"),
+          new boolProp<LedBase>("Grounded", "Grounded", "", this, &LedBase::isGrounded, &LedBase::setGrounded, 2,
+                                "bool")},
+         0},
+        true);
+    addPropGroup(
+        {"Electric",
+         {new doubleProp<LedBase>("Threshold", "Forward Voltage", "V", this, &eLed::getThreshold, &eLed::setThreshold,
+                                  0, "double"),
+          new doubleProp<LedBase>("MaxCurrent", "Max Current", "A", this, &eLed::getMaxCur, &eLed::setMaxCur, 0,
+                                  "double"),
+          new doubleProp<LedBase>("Resistance", "Resistance", "Ω", this, &eLed::getRes, &eLed::setRes, 0, "double")},
+         0},
+        true);
 }
 
 void LedBase::setColor(std::string color)

@@ -5,8 +5,7 @@
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
 
-Meter::Meter(std::string type, std::string id)
-    : Component(std::move(type), id), m_sim(Simulator::self()), m_meterId(id)
+Meter::Meter(std::string type, std::string id) : Component(std::move(type), id), m_sim(Simulator::self()), m_meterId(id)
 {
     addPropGroup({"Main",
                   {new intProp<Meter>("Speed", "Speed", " ", this, &Meter::getSpeed, &Meter::setSpeed, 2, "uint"),

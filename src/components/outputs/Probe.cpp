@@ -21,10 +21,10 @@ std::unique_ptr<ItemDescriptor> Probe::libraryItem()
 
 Probe::Probe(std::string type, std::string id) : Meter(std::move(type), std::move(id))
 {
-    addPropGroup({"Main",
-                  {new stringProp<Probe>("voltMes", "voltMes", "V", this, &Probe::getVoltMes, &Probe::setVoltMes, 0,
-                                         "string")},
-                  0});
+    addPropGroup(
+        {"Main",
+         {new stringProp<Probe>("voltMes", "voltMes", "V", this, &Probe::getVoltMes, &Probe::setVoltMes, 0, "string")},
+         0});
 }
 
 Probe::~Probe() = default;

@@ -31,10 +31,10 @@ Battery::Battery(std::string type, std::string id) : Comp2Pin(std::move(type), i
         sim->addUpdatable(this);
 
     addPropGroup({"Main",
-                  {new doubleProp<Battery>("Voltage", "Voltage", "V", this, &Battery::getVoltage,
-                                           &Battery::setVoltage, 0, "double"),
-                   new doubleProp<Battery>("Resistance", "Resistance", "Ω", this, &Battery::getRes,
-                                           &Battery::setRes, 0, "double")},
+                  {new doubleProp<Battery>("Voltage", "Voltage", "V", this, &Battery::getVoltage, &Battery::setVoltage,
+                                           0, "double"),
+                   new doubleProp<Battery>("Resistance", "Resistance", "Ω", this, &Battery::getRes, &Battery::setRes, 0,
+                                           "double")},
                   0});
 }
 

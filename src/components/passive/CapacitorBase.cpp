@@ -8,12 +8,10 @@ CapacitorBase::CapacitorBase(std::string type, std::string id) : Reactive(std::m
     propGroup group{"Main",
                     {new doubleProp<CapacitorBase>("Capacitance", "Capacitance", "µF", this, &Reactive::getValue,
                                                    &Reactive::setValue, 0, "double"),
-                     new doubleProp<CapacitorBase>("Resistance", "Resistance", "µΩ", this,
-                                                   &Reactive::getResistance, &Reactive::setResistance, 0,
-                                                   "double"),
-                     new doubleProp<CapacitorBase>("InitVolt", "Initial Voltage", "V", this,
-                                                   &eReactive::getInitVolt, &eReactive::setInitVolt, 0,
-                                                   "double")},
+                     new doubleProp<CapacitorBase>("Resistance", "Resistance", "µΩ", this, &Reactive::getResistance,
+                                                   &Reactive::setResistance, 0, "double"),
+                     new doubleProp<CapacitorBase>("InitVolt", "Initial Voltage", "V", this, &eReactive::getInitVolt,
+                                                   &eReactive::setInitVolt, 0, "double")},
                     0};
     addPropGroup(group, true);
 }

@@ -33,8 +33,8 @@ FixedVolt::FixedVolt(std::string type, std::string id) : Component(std::move(typ
     addPropGroup({"Main",
                   {new doubleProp<FixedVolt>("Voltage", "Voltage", "V", this, &FixedVolt::getVoltage,
                                              &FixedVolt::setVoltage, 0, "double"),
-                   new boolProp<FixedVolt>("Small", "Small size", "", this, &FixedVolt::isSmall,
-                                           &FixedVolt::setSmall, 0, "bool")},
+                   new boolProp<FixedVolt>("Small", "Small size", "", this, &FixedVolt::isSmall, &FixedVolt::setSmall,
+                                           0, "bool")},
                   0});
     addPropGroup({"Hidden",
                   {new boolProp<FixedVolt>("Out", "", "", this, &FixedVolt::isOut, &FixedVolt::setOut, 0, "bool")},

@@ -14,9 +14,8 @@ Inductor::Inductor(std::string type, std::string id) : Reactive(std::move(type),
                                               &Reactive::setValue, 0, "double"),
                      new doubleProp<Inductor>("Resistance", "Resistance", "µΩ", this, &Reactive::getResistance,
                                               &Reactive::setResistance, 0, "double"),
-                     new doubleProp<Inductor>("InitVolt", "Initial Current", "A", this,
-                                              &eReactive::getInitCurrent, &eReactive::setInitCurrent, 0,
-                                              "double")},
+                     new doubleProp<Inductor>("InitVolt", "Initial Current", "A", this, &eReactive::getInitCurrent,
+                                              &eReactive::setInitCurrent, 0, "double")},
                     0};
     addPropGroup(group, true);
 }

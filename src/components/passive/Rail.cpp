@@ -24,10 +24,10 @@ Rail::Rail(std::string type, std::string id) : Component(std::move(type), id), e
     m_outPin = new IoPin(id + "-outnod", 0, this, IoPin::source);
     m_pin[0] = m_outPin;
 
-    addPropGroup({"Main",
-                  {new doubleProp<Rail>("Voltage", "Voltage", "V", this, &Rail::getVoltage, &Rail::setVoltage, 0,
-                                        "double")},
-                  0});
+    addPropGroup(
+        {"Main",
+         {new doubleProp<Rail>("Voltage", "Voltage", "V", this, &Rail::getVoltage, &Rail::setVoltage, 0, "double")},
+         0});
 }
 
 Rail::~Rail() = default;

@@ -22,9 +22,9 @@ using namespace part_test;
 std::string railResistorLed(const std::string& volts, const std::string& ohms, const Attributes& led = {},
                             const std::string& ledId = "Led-1")
 {
-    return item("Rail", "Rail-1", {{"Voltage", volts}}) + item("Resistor", "R-1", {{"Resistance", ohms}}) +
-           item("Led", ledId, led) + item("Ground", "Ground-1") + wire("Rail-1-outnod", "R-1-lPin") +
-           wire("R-1-rPin", ledId + "-lPin") + wire(ledId + "-rPin", "Ground-1-Gnd");
+    return item("Rail", "Rail-1", {{"Voltage", volts}}) + item("Resistor", "R-1", {{"Resistance", ohms}})
+           + item("Led", ledId, led) + item("Ground", "Ground-1") + wire("Rail-1-outnod", "R-1-lPin")
+           + wire("R-1-rPin", ledId + "-lPin") + wire(ledId + "-rPin", "Ground-1-Gnd");
 }
 
 // trunc(255 x sqrt(I / Imax)) for the diode on: I = (V - Vf) / (R + 0.6).
@@ -52,8 +52,8 @@ TEST(Led, NewLedIsAYellowUngroundedDiodeOnItsTwoPins)
     EXPECT_EQ(led->getEpin(0), led->getPins()[0]);
     EXPECT_EQ(led->getEpin(1), led->getPins()[1]);
     EXPECT_TRUE(led->linker);
-    EXPECT_EQ(led->getEnumValues(""), (std::vector<std::string>{"Yellow", "Red", "Green", "Blue", "Orange",
-                                                                  "Purple", "White"}));
+    EXPECT_EQ(led->getEnumValues(""),
+              (std::vector<std::string>{"Yellow", "Red", "Green", "Blue", "Orange", "Purple", "White"}));
 }
 
 struct ColorCase
@@ -63,7 +63,9 @@ struct ColorCase
     double threshold;
 };
 
-class LedColors : public ::testing::TestWithParam<ColorCase> {};
+class LedColors : public ::testing::TestWithParam<ColorCase>
+{
+};
 
 TEST_P(LedColors, ColorSetsTheForwardVoltage)
 {
@@ -100,7 +102,9 @@ struct BrightnessCase
     double threshold;
 };
 
-class LedBrightness : public ::testing::TestWithParam<BrightnessCase> {};
+class LedBrightness : public ::testing::TestWithParam<BrightnessCase>
+{
+};
 
 // The brightness text, as the host receives it, against the operating point
 // of the on-state diode; below its forward voltage the LED is dark.
@@ -114,9 +118,8 @@ TEST_P(LedBrightness, FollowsTheAverageCurrent)
     const double volts = std::stod(b.volts);
     const std::uint32_t expected = volts > b.threshold ? brightness_for(volts, std::stod(b.ohms), b.threshold) : 0;
     EXPECT_EQ(led->getStateText(), std::to_string(expected));
-    EXPECT_NEAR(c.volt("Led-1-lPin"), volts > b.threshold ? b.threshold + 0.6 * (volts - b.threshold) /
-                                                                               (std::stod(b.ohms) + 0.6)
-                                                          : volts,
+    EXPECT_NEAR(c.volt("Led-1-lPin"),
+                volts > b.threshold ? b.threshold + 0.6 * (volts - b.threshold) / (std::stod(b.ohms) + 0.6) : volts,
                 1e-6);
 }
 
@@ -165,8 +168,8 @@ TEST(Led, OnlyAnOutputIdGetsAStatusRecord)
 class OpenLed : public LedSmd
 {
 public:
-    using LedSmd::LedSmd;
     using eLed::avgCurrent;
+    using LedSmd::LedSmd;
 };
 
 struct OverloadCase
@@ -176,7 +179,9 @@ struct OverloadCase
     bool second;
 };
 
-class LedOverload : public ::testing::TestWithParam<OverloadCase> {};
+class LedOverload : public ::testing::TestWithParam<OverloadCase>
+{
+};
 
 TEST_P(LedOverload, FlagsAboveOneAndAHalfAndTwiceTheMaximum)
 {
@@ -237,10 +242,10 @@ TEST(Led, SeriesResistanceDuringAHostPauseLeavesItPaused)
 // The cathode wired to a 3 V rail is taken off its wire and tied to ground.
 TEST(Led, GroundedCathodeIsAtZeroVoltsInTheNextRun)
 {
-    PartCircuit c(item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Resistor", "R-1", {{"Resistance", "100"}}) +
-                  item("Led", "Led-1") + item("Rail", "Rail-2", {{"Voltage", "3"}}) +
-                  wire("Rail-1-outnod", "R-1-lPin") + wire("R-1-rPin", "Led-1-lPin") +
-                  wire("Led-1-rPin", "Rail-2-outnod"));
+    PartCircuit c(item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Resistor", "R-1", {{"Resistance", "100"}})
+                  + item("Led", "Led-1") + item("Rail", "Rail-2", {{"Voltage", "3"}})
+                  + wire("Rail-1-outnod", "R-1-lPin") + wire("R-1-rPin", "Led-1-lPin")
+                  + wire("Led-1-rPin", "Rail-2-outnod"));
     Led* led = c.get<Led>("Led-1");
     ASSERT_TRUE(c.set("Led-1", "Grounded", "true"));
     EXPECT_EQ(c.prop("Led-1", "Grounded"), "true");
@@ -256,10 +261,10 @@ TEST(Led, GroundedCathodeIsAtZeroVoltsInTheNextRun)
 // after circuit, the same text leaves the same entries in it.
 TEST(Led, GroundNodeDoesNotGrowCircuitAfterCircuit)
 {
-    const std::string text = item("Rail", "Rail-1", {{"Voltage", "5"}}) +
-                             item("Resistor", "R-1", {{"Resistance", "100"}}) +
-                             item("Led", "Led-1", {{"Grounded", "true"}}) + wire("Rail-1-outnod", "R-1-lPin") +
-                             wire("R-1-rPin", "Led-1-lPin");
+    const std::string text = item("Rail", "Rail-1", {{"Voltage", "5"}})
+                             + item("Resistor", "R-1", {{"Resistance", "100"}})
+                             + item("Led", "Led-1", {{"Grounded", "true"}}) + wire("Rail-1-outnod", "R-1-lPin")
+                             + wire("R-1-rPin", "Led-1-lPin");
     std::size_t entries = 0;
     for (int round = 0; round < 10; ++round) {
         PartCircuit c(text);
@@ -304,7 +309,9 @@ struct LinkCase
     double current;  // forward current of the settled LED
 };
 
-class LedLinks : public ::testing::TestWithParam<LinkCase> {};
+class LedLinks : public ::testing::TestWithParam<LinkCase>
+{
+};
 
 // Every settled evaluation passes the forward current: 0 while dark (also
 // the first evaluation of a run, before the first solve), then the current
@@ -329,8 +336,7 @@ TEST_P(LedLinks, LinkedComponentsGetTheSettledCurrent)
     EXPECT_NEAR(recorder.values.back(), l.current, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Led, LedLinks,
-                         ::testing::Values(LinkCase{"5", 2.6 / 100.6}, LinkCase{"2", 0.0}));
+INSTANTIATE_TEST_SUITE_P(Led, LedLinks, ::testing::Values(LinkCase{"5", 2.6 / 100.6}, LinkCase{"2", 0.0}));
 
 // Links named in the circuit text are made by the loader: a capacitor
 // driven by the LED reads the current as thousandths of its capacitance.

@@ -32,12 +32,12 @@ MeterData* ring_of(Meter* meter, const std::string& name)
 // both wire meters carry 1 mA; the node between the resistors stands at 4 V.
 std::string metered(const std::string& headerless = "", const Attributes& ammeter = {})
 {
-    return item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Wire", "Wire-1") +
-           item("Resistor", "Resistor-1", {{"Resistance", "1000"}}) + item("Wire", "Wire-2") +
-           item("Resistor", "Resistor-2", {{"Resistance", "4000"}}) + item("Ground", "Ground-1") +
-           item("Ammeter", "Ammeter-1", ammeter) + wire("Rail-1-outnod", "Wire-1-lPin") +
-           wire("Wire-1-rPin", "Resistor-1-lPin") + wire("Resistor-1-rPin", "Wire-2-lPin") +
-           wire("Wire-2-rPin", "Resistor-2-lPin") + wire("Resistor-2-rPin", "Ground-1-Gnd") + headerless;
+    return item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Wire", "Wire-1")
+           + item("Resistor", "Resistor-1", {{"Resistance", "1000"}}) + item("Wire", "Wire-2")
+           + item("Resistor", "Resistor-2", {{"Resistance", "4000"}}) + item("Ground", "Ground-1")
+           + item("Ammeter", "Ammeter-1", ammeter) + wire("Rail-1-outnod", "Wire-1-lPin")
+           + wire("Wire-1-rPin", "Resistor-1-lPin") + wire("Resistor-1-rPin", "Wire-2-lPin")
+           + wire("Wire-2-rPin", "Resistor-2-lPin") + wire("Resistor-2-rPin", "Ground-1-Gnd") + headerless;
 }
 
 TEST(Meter, NewMeterHasItsDefaultsInGroupMain)
@@ -65,7 +65,9 @@ struct CadenceCase
     std::vector<int> sampledCalls;  // of calls 1..10
 };
 
-class Cadence : public ::testing::TestWithParam<CadenceCase> {};
+class Cadence : public ::testing::TestWithParam<CadenceCase>
+{
+};
 
 TEST_P(Cadence, SamplesAtTheDivisorThenEveryDivisorMinusOne)
 {
@@ -89,8 +91,7 @@ TEST_P(Cadence, SamplesAtTheDivisorThenEveryDivisorMinusOne)
 INSTANTIATE_TEST_SUITE_P(Meter, Cadence,
                          ::testing::Values(CadenceCase{1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
                                            CadenceCase{0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-                                           CadenceCase{2, {2, 3, 4, 5, 6, 7, 8, 9, 10}},
-                                           CadenceCase{3, {3, 5, 7, 9}},
+                                           CadenceCase{2, {2, 3, 4, 5, 6, 7, 8, 9, 10}}, CadenceCase{3, {3, 5, 7, 9}},
                                            CadenceCase{4, {4, 7, 10}}));
 
 TEST(Ammeter, KeepsOneRingPerWireMeterWithItsCurrent)

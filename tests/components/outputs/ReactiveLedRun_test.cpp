@@ -23,14 +23,13 @@ using namespace std::chrono_literals;
 
 TEST(ReactiveLedRun, HostUpdatesDuringAThreadedRunAreAllApplied)
 {
-    PartCircuit c(item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Resistor", "R-1", {{"Resistance", "100"}}) +
-                  item("Led", "Led-1") + item("Capacitor", "C-1") + item("elCapacitor", "C-2") +
-                  item("Inductor", "L-1", {{"Inductance", "0.01"}}) + item("Resistor", "R-2") +
-                  item("Ground", "Ground-1") + item("Ground", "Ground-2") +
-                  item("Node", "Node-1") + wire("Rail-1-outnod", "Node-1-0") + wire("Node-1-1", "R-1-lPin") +
-                  wire("Node-1-2", "R-2-lPin") + wire("R-1-rPin", "Led-1-lPin") +
-                  wire("Led-1-rPin", "Ground-1-Gnd") + wire("R-2-rPin", "L-1-lPin") + wire("L-1-rPin", "C-1-lPin") +
-                  wire("C-1-rPin", "C-2-lPin") + wire("C-2-rPin", "Ground-2-Gnd"));
+    PartCircuit c(item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Resistor", "R-1", {{"Resistance", "100"}})
+                  + item("Led", "Led-1") + item("Capacitor", "C-1") + item("elCapacitor", "C-2")
+                  + item("Inductor", "L-1", {{"Inductance", "0.01"}}) + item("Resistor", "R-2")
+                  + item("Ground", "Ground-1") + item("Ground", "Ground-2") + item("Node", "Node-1")
+                  + wire("Rail-1-outnod", "Node-1-0") + wire("Node-1-1", "R-1-lPin") + wire("Node-1-2", "R-2-lPin")
+                  + wire("R-1-rPin", "Led-1-lPin") + wire("Led-1-rPin", "Ground-1-Gnd") + wire("R-2-rPin", "L-1-lPin")
+                  + wire("L-1-rPin", "C-1-lPin") + wire("C-1-rPin", "C-2-lPin") + wire("C-2-rPin", "Ground-2-Gnd"));
     Simulator* sim = c.sim();
     sim->setManualTicks(false);
     sim->setWallClock(nullptr);

@@ -42,15 +42,15 @@ T* find(const Circuit& circuit, const std::string& id)
 
 std::string busy_circuit()
 {
-    return item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Wire", "Wire-1") + item("Resistor", "Resistor-1") +
-           item("Ground", "Ground-1") + item("Battery", "Battery-1") + item("Resistor", "Resistor-2") +
-           item("Ground", "Ground-2") + item("Fixed Voltage", "Fixed-1") + item("Resistor", "Resistor-3") +
-           item("Ground", "Ground-3") + item("Ammeter", "Ammeter-1") +
-           item("Probe", "Resistor-1", {{"voltMes", "lPin"}}) + wire("Rail-1-outnod", "Wire-1-lPin") +
-           wire("Wire-1-rPin", "Resistor-1-lPin") + wire("Resistor-1-rPin", "Ground-1-Gnd") +
-           wire("Battery-1-lPin", "Resistor-2-lPin") + wire("Resistor-2-rPin", "Ground-2-Gnd") +
-           wire("Battery-1-rPin", "Resistor-2-rPin") + wire("Fixed-1-outnod", "Resistor-3-lPin") +
-           wire("Resistor-3-rPin", "Ground-3-Gnd");
+    return item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Wire", "Wire-1") + item("Resistor", "Resistor-1")
+           + item("Ground", "Ground-1") + item("Battery", "Battery-1") + item("Resistor", "Resistor-2")
+           + item("Ground", "Ground-2") + item("Fixed Voltage", "Fixed-1") + item("Resistor", "Resistor-3")
+           + item("Ground", "Ground-3") + item("Ammeter", "Ammeter-1")
+           + item("Probe", "Resistor-1", {{"voltMes", "lPin"}}) + wire("Rail-1-outnod", "Wire-1-lPin")
+           + wire("Wire-1-rPin", "Resistor-1-lPin") + wire("Resistor-1-rPin", "Ground-1-Gnd")
+           + wire("Battery-1-lPin", "Resistor-2-lPin") + wire("Resistor-2-rPin", "Ground-2-Gnd")
+           + wire("Battery-1-rPin", "Resistor-2-rPin") + wire("Fixed-1-outnod", "Resistor-3-lPin")
+           + wire("Resistor-3-rPin", "Ground-3-Gnd");
 }
 
 TEST(RunUpdates, HostUpdatesDuringARunWithAPumpReadingTheRings)

@@ -18,11 +18,12 @@ std::string series(const std::string& railVolts, const std::string& ohms, bool r
 {
     const std::string in = reversed ? "Wire-1-rPin" : "Wire-1-lPin";
     const std::string out = reversed ? "Wire-1-lPin" : "Wire-1-rPin";
-    return item("Rail", "Rail-1", {{"Voltage", railVolts}}) + item("Wire", "Wire-1") +
-           item("Resistor", "Resistor-1", {{"Resistance", ohms}}) + item("Resistor", "Resistor-2", {{"Resistance", "1e12"}}) +
-           item("Ground", "Ground-1") + item("Ground", "Ground-2") + wire("Rail-1-outnod", in) +
-           wire(out, "Resistor-1-lPin") + wire("Resistor-1-rPin", "Ground-1-Gnd") +
-           wire("Wire-1-outnod", "Resistor-2-lPin") + wire("Resistor-2-rPin", "Ground-2-Gnd");
+    return item("Rail", "Rail-1", {{"Voltage", railVolts}}) + item("Wire", "Wire-1")
+           + item("Resistor", "Resistor-1", {{"Resistance", ohms}})
+           + item("Resistor", "Resistor-2", {{"Resistance", "1e12"}}) + item("Ground", "Ground-1")
+           + item("Ground", "Ground-2") + wire("Rail-1-outnod", in) + wire(out, "Resistor-1-lPin")
+           + wire("Resistor-1-rPin", "Ground-1-Gnd") + wire("Wire-1-outnod", "Resistor-2-lPin")
+           + wire("Resistor-2-rPin", "Ground-2-Gnd");
 }
 
 struct CurrentCase
@@ -34,7 +35,9 @@ struct CurrentCase
     double amperes;
 };
 
-class WireCurrents : public ::testing::TestWithParam<CurrentCase> {};
+class WireCurrents : public ::testing::TestWithParam<CurrentCase>
+{
+};
 
 TEST_P(WireCurrents, ReportsTheSeriesCurrentFromLeftToRightPin)
 {
@@ -56,14 +59,16 @@ INSTANTIATE_TEST_SUITE_P(Wire, WireCurrents,
                          ::testing::Values(CurrentCase{"FiveMilliamps", "5", "1000", false, 0.005},
                                            CurrentCase{"Reversed", "15", "1000", true, -0.015},
                                            CurrentCase{"OneAmp", "10", "10", false, 1.0}),
-                         [](const ::testing::TestParamInfo<CurrentCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CurrentCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(Wire, WithAnOpenPinItReportsNoCurrentAndDrivesZero)
 {
-    PartCircuit c(item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Wire", "Wire-1") +
-                  item("Resistor", "Resistor-2", {{"Resistance", "1e12"}}) + item("Ground", "Ground-2") +
-                  wire("Rail-1-outnod", "Wire-1-lPin") + wire("Wire-1-outnod", "Resistor-2-lPin") +
-                  wire("Resistor-2-rPin", "Ground-2-Gnd"));
+    PartCircuit c(item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Wire", "Wire-1")
+                  + item("Resistor", "Resistor-2", {{"Resistance", "1e12"}}) + item("Ground", "Ground-2")
+                  + wire("Rail-1-outnod", "Wire-1-lPin") + wire("Wire-1-outnod", "Resistor-2-lPin")
+                  + wire("Resistor-2-rPin", "Ground-2-Gnd"));
     c.start();
     c.windows(3);
     EXPECT_EQ(c.get<Wire>("Wire-1")->getCurrent(), 0.0);

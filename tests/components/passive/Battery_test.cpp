@@ -15,12 +15,15 @@ using namespace part_test;
 // ground pins add 2 nano-ohms and 1 nV, far below the tolerance.
 std::string loaded_battery(const std::string& load, const Attributes& battery = {})
 {
-    return item("Battery", "Battery-1", battery) + item("Resistor", "Resistor-1", {{"Resistance", load}}) +
-           item("Ground", "Ground-1") + item("Ground", "Ground-2") + wire("Battery-1-lPin", "Resistor-1-lPin") +
-           wire("Resistor-1-rPin", "Ground-1-Gnd") + wire("Battery-1-rPin", "Ground-2-Gnd");
+    return item("Battery", "Battery-1", battery) + item("Resistor", "Resistor-1", {{"Resistance", load}})
+           + item("Ground", "Ground-1") + item("Ground", "Ground-2") + wire("Battery-1-lPin", "Resistor-1-lPin")
+           + wire("Resistor-1-rPin", "Ground-1-Gnd") + wire("Battery-1-rPin", "Ground-2-Gnd");
 }
 
-double load_volts(double volts, double load, double internal) { return volts * load / (load + internal); }
+double load_volts(double volts, double load, double internal)
+{
+    return volts * load / (load + internal);
+}
 
 TEST(Battery, NewBatteryIs5VoltsBehind1MilliOhm)
 {
@@ -37,8 +40,8 @@ TEST(Battery, UnloadedItsPositiveSideStandsAtItsVoltage)
 {
     // The positive side is wired to a resistor whose other end is open: a
     // node with nothing on it but the battery.
-    PartCircuit c(item("Battery", "Battery-1") + item("Ground", "Ground-1") + item("Resistor", "Resistor-1") +
-                  wire("Battery-1-rPin", "Ground-1-Gnd") + wire("Battery-1-lPin", "Resistor-1-lPin"));
+    PartCircuit c(item("Battery", "Battery-1") + item("Ground", "Ground-1") + item("Resistor", "Resistor-1")
+                  + wire("Battery-1-rPin", "Ground-1-Gnd") + wire("Battery-1-lPin", "Resistor-1-lPin"));
     c.start();
     c.windows(2);
     EXPECT_TRUE(c.get<Battery>("Battery-1")->isConnected());
@@ -50,10 +53,12 @@ struct LoadCase
     const char* name;
     Attributes battery;
     const char* load;
-    double volts;     // expected across the load
+    double volts;  // expected across the load
 };
 
-class BatteryLoads : public ::testing::TestWithParam<LoadCase> {};
+class BatteryLoads : public ::testing::TestWithParam<LoadCase>
+{
+};
 
 TEST_P(BatteryLoads, LoadVoltageFollowsTheNortonEquivalent)
 {
@@ -80,7 +85,9 @@ struct LimitCase
     double resistance;
 };
 
-class BatteryLimits : public ::testing::TestWithParam<LimitCase> {};
+class BatteryLimits : public ::testing::TestWithParam<LimitCase>
+{
+};
 
 TEST_P(BatteryLimits, ValuesBelowTheFloorAreStoredAsTheFloor)
 {
@@ -92,13 +99,11 @@ TEST_P(BatteryLimits, ValuesBelowTheFloorAreStoredAsTheFloor)
     EXPECT_DOUBLE_EQ(b->getRes(), l.resistance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Battery, BatteryLimits,
-                         ::testing::Values(LimitCase{"Voltage", "0", 1e-12, 0.001},
-                                           LimitCase{"Voltage", "-3", 1e-12, 0.001},
-                                           LimitCase{"Voltage", "12", 12.0, 0.001},
-                                           LimitCase{"Resistance", "0", 5.0, 1e-14},
-                                           LimitCase{"Resistance", "-1", 5.0, 1e-14},
-                                           LimitCase{"Resistance", "2", 5.0, 2.0}));
+INSTANTIATE_TEST_SUITE_P(
+    Battery, BatteryLimits,
+    ::testing::Values(LimitCase{"Voltage", "0", 1e-12, 0.001}, LimitCase{"Voltage", "-3", 1e-12, 0.001},
+                      LimitCase{"Voltage", "12", 12.0, 0.001}, LimitCase{"Resistance", "0", 5.0, 1e-14},
+                      LimitCase{"Resistance", "-1", 5.0, 1e-14}, LimitCase{"Resistance", "2", 5.0, 2.0}));
 
 TEST(Battery, ChangesDuringARunReachTheCircuitAtTheNextWindow)
 {
@@ -116,8 +121,8 @@ TEST(Battery, ChangesDuringARunReachTheCircuitAtTheNextWindow)
 
 TEST(Battery, WithAnOpenTerminalItStampsNoCurrentAndIgnoresChanges)
 {
-    PartCircuit c(item("Battery", "Battery-1") + item("Resistor", "Resistor-1") + item("Ground", "Ground-1") +
-                  wire("Battery-1-lPin", "Resistor-1-lPin") + wire("Resistor-1-rPin", "Ground-1-Gnd"));
+    PartCircuit c(item("Battery", "Battery-1") + item("Resistor", "Resistor-1") + item("Ground", "Ground-1")
+                  + wire("Battery-1-lPin", "Resistor-1-lPin") + wire("Resistor-1-rPin", "Ground-1-Gnd"));
     c.start();
     c.windows(2);
     EXPECT_FALSE(c.get<Battery>("Battery-1")->isConnected());

@@ -16,7 +16,9 @@ namespace {
 
 using namespace part_test;
 
-class CapacitorKinds : public ::testing::TestWithParam<const char*> {};
+class CapacitorKinds : public ::testing::TestWithParam<const char*>
+{
+};
 
 TEST_P(CapacitorKinds, NewCapacitorReadsBackItsDefaults)
 {
@@ -37,8 +39,8 @@ TEST_P(CapacitorKinds, NewCapacitorReadsBackItsDefaults)
 TEST_P(CapacitorKinds, NewCapacitanceTakesEffectAtTheNextWindow)
 {
     const std::string type = GetParam();
-    PartCircuit c(item("Rail", "Rail-1", {{"Voltage", "5"}}) + item(type, "C-1") + item("Ground", "Ground-1") +
-                  wire("Rail-1-outnod", "C-1-lPin") + wire("C-1-rPin", "Ground-1-Gnd"));
+    PartCircuit c(item("Rail", "Rail-1", {{"Voltage", "5"}}) + item(type, "C-1") + item("Ground", "Ground-1")
+                  + wire("Rail-1-outnod", "C-1-lPin") + wire("C-1-rPin", "Ground-1-Gnd"));
     CapacitorBase* capacitor = c.get<CapacitorBase>("C-1");
     c.start();
     c.windows(2);
@@ -60,7 +62,9 @@ struct StampCase
     double current;     // A, into the left pin's node
 };
 
-class CapacitorStamp : public ::testing::TestWithParam<StampCase> {};
+class CapacitorStamp : public ::testing::TestWithParam<StampCase>
+{
+};
 
 // At the start the companion is G = C / step with the current G x InitVolt
 // into the left pin's node and out of the mid node. The left pin leads to
@@ -68,9 +72,9 @@ class CapacitorStamp : public ::testing::TestWithParam<StampCase> {};
 TEST_P(CapacitorStamp, CompanionAtTheStartOfARun)
 {
     const StampCase& s = GetParam();
-    PartCircuit c(item("Capacitor", "C-1", {{"Capacitance", s.capacitance}, {"InitVolt", s.initVolt}}) +
-                  item("Resistor", "R-1", {{"Resistance", "1000"}}) + item("Ground", "G-1") + item("Ground", "G-2") +
-                  wire("C-1-lPin", "R-1-lPin") + wire("R-1-rPin", "G-1-Gnd") + wire("C-1-rPin", "G-2-Gnd"));
+    PartCircuit c(item("Capacitor", "C-1", {{"Capacitance", s.capacitance}, {"InitVolt", s.initVolt}})
+                  + item("Resistor", "R-1", {{"Resistance", "1000"}}) + item("Ground", "G-1") + item("Ground", "G-2")
+                  + wire("C-1-lPin", "R-1-lPin") + wire("R-1-rPin", "G-1-Gnd") + wire("C-1-rPin", "G-2-Gnd"));
     Capacitor* capacitor = c.get<Capacitor>("C-1");
     c.start();
     EXPECT_DOUBLE_EQ(capacitor->getAdmit(), s.admittance);
@@ -80,8 +84,8 @@ TEST_P(CapacitorStamp, CompanionAtTheStartOfARun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Capacitor, CapacitorStamp,
-                         ::testing::Values(StampCase{"1e-5", "0", 10.0, 0.0},     // no charge, no current
-                                           StampCase{"1e-5", "5", 10.0, 50.0},    // starts charged to 5 V
+                         ::testing::Values(StampCase{"1e-5", "0", 10.0, 0.0},   // no charge, no current
+                                           StampCase{"1e-5", "5", 10.0, 50.0},  // starts charged to 5 V
                                            StampCase{"2e-6", "-3", 2.0, -6.0},
                                            StampCase{"0", "5", 0.0, 0.0},         // open companion
                                            StampCase{"-1e-6", "0", 1e12, 0.0}));  // resistance floor
@@ -91,9 +95,9 @@ INSTANTIATE_TEST_SUITE_P(Capacitor, CapacitorStamp,
 // twice (at its start and after the clock step at its end).
 TEST(Capacitor, InitialVoltageChargesItAtTheStart)
 {
-    PartCircuit c(item("Capacitor", "C-1", {{"Capacitance", "1e-5"}, {"InitVolt", "5"}}) +
-                  item("Resistor", "R-1", {{"Resistance", "1000"}}) + item("Ground", "G-1") + item("Ground", "G-2") +
-                  wire("C-1-lPin", "R-1-lPin") + wire("R-1-rPin", "G-1-Gnd") + wire("C-1-rPin", "G-2-Gnd"));
+    PartCircuit c(item("Capacitor", "C-1", {{"Capacitance", "1e-5"}, {"InitVolt", "5"}})
+                  + item("Resistor", "R-1", {{"Resistance", "1000"}}) + item("Ground", "G-1") + item("Ground", "G-2")
+                  + wire("C-1-lPin", "R-1-lPin") + wire("R-1-rPin", "G-1-Gnd") + wire("C-1-rPin", "G-2-Gnd"));
     c.start();
     c.windows(1);
     // Two backward-Euler steps of the 10 ms RC discharge, each by
@@ -108,15 +112,17 @@ struct PolarityCase
     bool damaged;
 };
 
-class ElectrolyticPolarity : public ::testing::TestWithParam<PolarityCase> {};
+class ElectrolyticPolarity : public ::testing::TestWithParam<PolarityCase>
+{
+};
 
 // The left pin below the mid node by more than 1 uV marks the part damaged
 // at the next step window; every initialise clears it again.
 TEST_P(ElectrolyticPolarity, ReverseBiasSetsTheDamageFlag)
 {
     const PolarityCase& p = GetParam();
-    PartCircuit c(item("Rail", "Rail-1", {{"Voltage", p.railVolts}}) + item("elCapacitor", "C-1") +
-                  item("Ground", "Ground-1") + wire("Rail-1-outnod", "C-1-lPin") + wire("C-1-rPin", "Ground-1-Gnd"));
+    PartCircuit c(item("Rail", "Rail-1", {{"Voltage", p.railVolts}}) + item("elCapacitor", "C-1")
+                  + item("Ground", "Ground-1") + wire("Rail-1-outnod", "C-1-lPin") + wire("C-1-rPin", "Ground-1-Gnd"));
     elCapacitor* capacitor = c.get<elCapacitor>("C-1");
     c.start();
     c.windows(5);
@@ -137,10 +143,10 @@ INSTANTIATE_TEST_SUITE_P(elCapacitor, ElectrolyticPolarity,
 // the step error of it.
 TEST(Capacitor, ChargesAlongTheBackwardEulerCurve)
 {
-    PartCircuit c(item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Resistor", "R-1", {{"Resistance", "1 k"}}) +
-                      item("Capacitor", "C-1", {{"Capacitance", "1e-6"}}) + item("Ground", "Ground-1") +
-                      wire("Rail-1-outnod", "R-1-lPin") + wire("R-1-rPin", "C-1-lPin") +
-                      wire("C-1-rPin", "Ground-1-Gnd"),
+    PartCircuit c(item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Resistor", "R-1", {{"Resistance", "1 k"}})
+                      + item("Capacitor", "C-1", {{"Capacitance", "1e-6"}}) + item("Ground", "Ground-1")
+                      + wire("Rail-1-outnod", "R-1-lPin") + wire("R-1-rPin", "C-1-lPin")
+                      + wire("C-1-rPin", "Ground-1-Gnd"),
                   "reaStep=\"10000000\"");
     c.start();
     double previous = 0;

@@ -46,7 +46,9 @@ struct StampCase
     double current;     // A, stamped into the left pin's node
 };
 
-class InductorStamp : public ::testing::TestWithParam<StampCase> {};
+class InductorStamp : public ::testing::TestWithParam<StampCase>
+{
+};
 
 // At the start the companion is G = step / L with the current -I0 into the
 // left pin's node (so I0 flows from the left pin through the inductor). The
@@ -54,9 +56,9 @@ class InductorStamp : public ::testing::TestWithParam<StampCase> {};
 TEST_P(InductorStamp, CompanionAtTheStartOfARun)
 {
     const StampCase& s = GetParam();
-    PartCircuit c(item("Inductor", "L-1", {{"Inductance", s.inductance}, {"InitVolt", s.initCurrent}}) +
-                  item("Resistor", "R-1", {{"Resistance", "1000"}}) + item("Ground", "G-1") + item("Ground", "G-2") +
-                  wire("L-1-lPin", "R-1-lPin") + wire("R-1-rPin", "G-1-Gnd") + wire("L-1-rPin", "G-2-Gnd"));
+    PartCircuit c(item("Inductor", "L-1", {{"Inductance", s.inductance}, {"InitVolt", s.initCurrent}})
+                  + item("Resistor", "R-1", {{"Resistance", "1000"}}) + item("Ground", "G-1") + item("Ground", "G-2")
+                  + wire("L-1-lPin", "R-1-lPin") + wire("R-1-rPin", "G-1-Gnd") + wire("L-1-rPin", "G-2-Gnd"));
     Inductor* inductor = c.get<Inductor>("L-1");
     c.start();
     EXPECT_DOUBLE_EQ(inductor->getAdmit(), s.admittance);
@@ -73,9 +75,9 @@ INSTANTIATE_TEST_SUITE_P(Inductor, InductorStamp,
 
 TEST(Inductor, NewInductanceTakesEffectAtTheNextWindow)
 {
-    PartCircuit c(item("Rail", "Rail-1", {{"Voltage", "1"}}) + item("Resistor", "R-1") +
-                  item("Inductor", "L-1") + item("Ground", "Ground-1") + wire("Rail-1-outnod", "R-1-lPin") +
-                  wire("R-1-rPin", "L-1-lPin") + wire("L-1-rPin", "Ground-1-Gnd"));
+    PartCircuit c(item("Rail", "Rail-1", {{"Voltage", "1"}}) + item("Resistor", "R-1") + item("Inductor", "L-1")
+                  + item("Ground", "Ground-1") + wire("Rail-1-outnod", "R-1-lPin") + wire("R-1-rPin", "L-1-lPin")
+                  + wire("L-1-rPin", "Ground-1-Gnd"));
     Inductor* inductor = c.get<Inductor>("L-1");
     c.start();
     c.windows(2);
@@ -109,9 +111,9 @@ TEST(Inductor, InnerPartTakesValueAndResistanceDirectly)
 // mid node.
 TEST(Inductor, CurrentKeepsGrowingUnderAnUnchangedVoltage)
 {
-    PartCircuit c(item("Rail", "Rail-1", {{"Voltage", "1"}}) +
-                  item("Inductor", "L-1", {{"Inductance", "1e5"}, {"Resistance", "0"}}) + item("Ground", "Ground-1") +
-                  wire("Rail-1-outnod", "L-1-lPin") + wire("L-1-rPin", "Ground-1-Gnd"));
+    PartCircuit c(item("Rail", "Rail-1", {{"Voltage", "1"}})
+                  + item("Inductor", "L-1", {{"Inductance", "1e5"}, {"Resistance", "0"}}) + item("Ground", "Ground-1")
+                  + wire("Rail-1-outnod", "L-1-lPin") + wire("L-1-rPin", "Ground-1-Gnd"));
     Inductor* inductor = c.get<Inductor>("L-1");
     c.start();
     c.windows(3);
@@ -132,10 +134,10 @@ TEST(Inductor, CurrentKeepsGrowingUnderAnUnchangedVoltage)
 // resistor's voltage gives the current.
 TEST(Inductor, CurrentRisesAlongTheBackwardEulerCurve)
 {
-    PartCircuit c(item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Resistor", "R-1", {{"Resistance", "1 k"}}) +
-                  item("Inductor", "L-1", {{"Inductance", "0.01"}}) + item("Ground", "Ground-1") +
-                  wire("Rail-1-outnod", "R-1-lPin") + wire("R-1-rPin", "L-1-lPin") +
-                  wire("L-1-rPin", "Ground-1-Gnd"));
+    PartCircuit c(item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Resistor", "R-1", {{"Resistance", "1 k"}})
+                  + item("Inductor", "L-1", {{"Inductance", "0.01"}}) + item("Ground", "Ground-1")
+                  + wire("Rail-1-outnod", "R-1-lPin") + wire("R-1-rPin", "L-1-lPin")
+                  + wire("L-1-rPin", "Ground-1-Gnd"));
     c.start();
     const double rho = 1.0 / (1.0 + 1e-6 * 1000 / 0.01);
     const double final = 5.0 / 1000;
@@ -143,8 +145,7 @@ TEST(Inductor, CurrentRisesAlongTheBackwardEulerCurve)
         c.windows(1);
         const double current = (c.volt("R-1-lPin") - c.volt("R-1-rPin")) / 1000;
         ASSERT_NEAR(current, final * (1 - std::pow(rho, n + 1)), 1e-9) << "window " << n;
-        ASSERT_NEAR(current, final * (1 - std::exp(-(n + 1) * 1e-6 * 1000 / 0.01)), 0.05 * final)
-            << "window " << n;
+        ASSERT_NEAR(current, final * (1 - std::exp(-(n + 1) * 1e-6 * 1000 / 0.01)), 0.05 * final) << "window " << n;
     }
 }
 

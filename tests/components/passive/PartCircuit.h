@@ -39,15 +39,15 @@ inline std::string item(const std::string& type, const std::string& id, const At
 inline std::string wire(const std::string& from, const std::string& to)
 {
     static int count = 0;
-    return "<item itemtype=\"Connector\" uid=\"Connector-" + std::to_string(++count) + "\" startpinid=\"" + from +
-           "\" endpinid=\"" + to + "\" />\n";
+    return "<item itemtype=\"Connector\" uid=\"Connector-" + std::to_string(++count) + "\" startpinid=\"" + from
+           + "\" endpinid=\"" + to + "\" />\n";
 }
 
 inline std::string header(const std::string& extra = "")
 {
     return "<circuit version=\"111\" rev=\"1909\" stepSize=\"1000000\" stepsPS=\"10000\" NLsteps=\"100000\" "
-           "reaStep=\"1000000\" animate=\"0\" " +
-           extra + " >\n";
+           "reaStep=\"1000000\" animate=\"0\" "
+           + extra + " >\n";
 }
 
 class PartCircuit

@@ -14,7 +14,9 @@ namespace {
 
 using namespace part_test;
 
-class ReactiveKinds : public ::testing::TestWithParam<const char*> {};
+class ReactiveKinds : public ::testing::TestWithParam<const char*>
+{
+};
 
 TEST_P(ReactiveKinds, NewPartHasAMicroOhmSeriesResistorFromTheMidNodeToTheRightPin)
 {
@@ -38,8 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Types, ReactiveKinds, ::testing::Values("Capacitor", "e
 // 5 V rail - capacitor - ground.
 std::string railCapacitorGround(const Attributes& capacitor = {})
 {
-    return item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Capacitor", "C-1", capacitor) +
-           item("Ground", "Ground-1") + wire("Rail-1-outnod", "C-1-lPin") + wire("C-1-rPin", "Ground-1-Gnd");
+    return item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Capacitor", "C-1", capacitor) + item("Ground", "Ground-1")
+           + wire("Rail-1-outnod", "C-1-lPin") + wire("C-1-rPin", "Ground-1-Gnd");
 }
 
 TEST(Reactive, EveryStartMakesAFreshMidNodeHoldingBothInnerPins)
@@ -69,15 +71,17 @@ struct OpenPinCase
     bool rightWired;
 };
 
-class ReactiveOpenPin : public ::testing::TestWithParam<OpenPinCase> {};
+class ReactiveOpenPin : public ::testing::TestWithParam<OpenPinCase>
+{
+};
 
 // With one pin open the companion stamps nothing, so the rail sees only its
 // own conductance; the series resistor stamps only with its right pin wired.
 TEST_P(ReactiveOpenPin, StampsNothingForTheElement)
 {
     const OpenPinCase& p = GetParam();
-    std::string text = item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Capacitor", "C-1") +
-                       item("Ground", "Ground-1");
+    std::string text =
+        item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Capacitor", "C-1") + item("Ground", "Ground-1");
     if (p.leftWired)
         text += wire("Rail-1-outnod", "C-1-lPin");
     if (p.rightWired)
@@ -99,8 +103,7 @@ TEST_P(ReactiveOpenPin, StampsNothingForTheElement)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reactive, ReactiveOpenPin,
-                         ::testing::Values(OpenPinCase{"LeftOpen", false, true},
-                                           OpenPinCase{"RightOpen", true, false},
+                         ::testing::Values(OpenPinCase{"LeftOpen", false, true}, OpenPinCase{"RightOpen", true, false},
                                            OpenPinCase{"BothOpen", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -131,7 +134,9 @@ struct SeriesCase
     double readBack;
 };
 
-class SeriesResistance : public ::testing::TestWithParam<SeriesCase> {};
+class SeriesResistance : public ::testing::TestWithParam<SeriesCase>
+{
+};
 
 TEST_P(SeriesResistance, SetsTheInnerResistorWithTheFloor)
 {

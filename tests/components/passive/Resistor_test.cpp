@@ -17,10 +17,10 @@ using namespace part_test;
 // far less than the tolerance (ground stands at 1e-9 V).
 std::string divider(const std::string& r1, const std::string& r2)
 {
-    return item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Resistor", "Resistor-1", {{"Resistance", r1}}) +
-           item("Resistor", "Resistor-2", {{"Resistance", r2}}) + item("Ground", "Ground-1") +
-           wire("Rail-1-outnod", "Resistor-1-lPin") + wire("Resistor-1-rPin", "Resistor-2-lPin") +
-           wire("Resistor-2-rPin", "Ground-1-Gnd");
+    return item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Resistor", "Resistor-1", {{"Resistance", r1}})
+           + item("Resistor", "Resistor-2", {{"Resistance", r2}}) + item("Ground", "Ground-1")
+           + wire("Rail-1-outnod", "Resistor-1-lPin") + wire("Resistor-1-rPin", "Resistor-2-lPin")
+           + wire("Resistor-2-rPin", "Ground-1-Gnd");
 }
 
 constexpr double kVoltTolerance = 1e-8;
@@ -45,7 +45,9 @@ struct ResistanceCase
     double admittance;
 };
 
-class ResistanceTexts : public ::testing::TestWithParam<ResistanceCase> {};
+class ResistanceTexts : public ::testing::TestWithParam<ResistanceCase>
+{
+};
 
 TEST_P(ResistanceTexts, ReadAsNumberWithUnitPrefixAndFloor)
 {
@@ -59,10 +61,8 @@ TEST_P(ResistanceTexts, ReadAsNumberWithUnitPrefixAndFloor)
 
 INSTANTIATE_TEST_SUITE_P(Resistor, ResistanceTexts,
                          ::testing::Values(ResistanceCase{"4.7 k", 4700.0, 1 / 4700.0},
-                                           ResistanceCase{"220", 220.0, 1 / 220.0},
-                                           ResistanceCase{"1 M", 1e6, 1e-6},
-                                           ResistanceCase{"0", 1e-12, 1e12},
-                                           ResistanceCase{"-5", 1e-12, 1e12}));
+                                           ResistanceCase{"220", 220.0, 1 / 220.0}, ResistanceCase{"1 M", 1e6, 1e-6},
+                                           ResistanceCase{"0", 1e-12, 1e12}, ResistanceCase{"-5", 1e-12, 1e12}));
 
 TEST(Resistor, AZeroResistanceReadsBackAsTheFloor)
 {
@@ -77,7 +77,9 @@ struct DividerCase
     double mid;
 };
 
-class Divider : public ::testing::TestWithParam<DividerCase> {};
+class Divider : public ::testing::TestWithParam<DividerCase>
+{
+};
 
 TEST_P(Divider, MidNodeFollowsTheRatio)
 {
@@ -121,8 +123,8 @@ TEST(Resistor, AChangeWhileTheHostHoldsTheRunPausedLeavesItPaused)
 TEST(Resistor, WithAnOpenPinNothingIsStamped)
 {
     // The rail alone drives its node; the open resistor adds no load path.
-    PartCircuit c(item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Resistor", "Resistor-1") +
-                  wire("Rail-1-outnod", "Resistor-1-lPin"));
+    PartCircuit c(item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Resistor", "Resistor-1")
+                  + wire("Rail-1-outnod", "Resistor-1-lPin"));
     c.start();
     c.windows(1);
     EXPECT_EQ(c.node("Resistor-1-rPin"), nullptr);

@@ -18,9 +18,9 @@ constexpr double kLow = 1e-9;  // a digital pin's low output level
 // A one-pin source loaded with 1 kOhm to ground.
 std::string loaded(const std::string& type, const Attributes& attributes = {})
 {
-    return item(type, "Source-1", attributes) + item("Resistor", "Resistor-1", {{"Resistance", "1000"}}) +
-           item("Ground", "Ground-1") + wire("Source-1-outnod", "Resistor-1-lPin") +
-           wire("Resistor-1-rPin", "Ground-1-Gnd");
+    return item(type, "Source-1", attributes) + item("Resistor", "Resistor-1", {{"Resistance", "1000"}})
+           + item("Ground", "Ground-1") + wire("Source-1-outnod", "Resistor-1-lPin")
+           + wire("Resistor-1-rPin", "Ground-1-Gnd");
 }
 
 TEST(FixedVolt, NewOneHasItsDefaultsAndAPendingOutputRequest)
@@ -50,7 +50,9 @@ struct OutCase
     double volts;
 };
 
-class FixedVoltOut : public ::testing::TestWithParam<OutCase> {};
+class FixedVoltOut : public ::testing::TestWithParam<OutCase>
+{
+};
 
 TEST_P(FixedVoltOut, TheItemLinesOutDecidesTheLevelForTheWholeRun)
 {
@@ -146,9 +148,9 @@ TEST(Rail, AChangeWhileTheHostHoldsTheRunPausedLeavesItPaused)
 
 TEST(Ground, HoldsItsNodeAtTheLowLevelAndHasOnlyTheBaseProperties)
 {
-    PartCircuit c(item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Resistor", "Resistor-1") +
-                  item("Ground", "Ground-1") + wire("Rail-1-outnod", "Resistor-1-lPin") +
-                  wire("Resistor-1-rPin", "Ground-1-Gnd"));
+    PartCircuit c(item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Resistor", "Resistor-1")
+                  + item("Ground", "Ground-1") + wire("Rail-1-outnod", "Resistor-1-lPin")
+                  + wire("Resistor-1-rPin", "Ground-1-Gnd"));
     c.start();
     c.windows(1);
     EXPECT_NEAR(c.volt("Ground-1-Gnd"), kLow, 1e-10);  // 1e-9 V, lifted 5e-11 V by the load current

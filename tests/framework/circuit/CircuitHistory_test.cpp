@@ -23,7 +23,8 @@ TEST(CircuitHistoryTest, RecordChangeOnAFreshHistory)
 
     loaded->recordChange("Package-1", "Package_File", "/x/y.package");
     ASSERT_EQ(loaded->getHistory().size(), 1u);
-    EXPECT_EQ(loaded->getHistory()[0], std::vector<CompStateChange>{change("Package-1", "Package_File", "/x/y.package")});
+    EXPECT_EQ(loaded->getHistory()[0],
+              std::vector<CompStateChange>{change("Package-1", "Package_File", "/x/y.package")});
     EXPECT_EQ(loaded->getHistoryIndex(), 0);
     EXPECT_TRUE(loaded->getChangeList().empty());
     EXPECT_TRUE(loaded->getRemoved().empty());  // gone for good
@@ -72,9 +73,9 @@ TEST(CircuitHistoryTest, TheOldestStepGoesBeyondTheLimit)
 
 TEST(CircuitHistoryTest, StateChangesAgainstTheSnapshots)
 {
-    Loaded loaded = load(item("Resistor", "R-1") + item("Resistor", "R-2") + item("Resistor", "R-3")
-                         + item("Node", "J") + wire("W1", "R-1-lPin", "J-0") + wire("W2", "R-2-lPin", "J-1")
-                         + wire("W3", "R-3-lPin", "J-2"));
+    Loaded loaded =
+        load(item("Resistor", "R-1") + item("Resistor", "R-2") + item("Resistor", "R-3") + item("Node", "J")
+             + wire("W1", "R-1-lPin", "J-0") + wire("W2", "R-2-lPin", "J-1") + wire("W3", "R-3-lPin", "J-2"));
     loaded->reportStateChanges();
     const std::vector<CompStateChange> appeared = {
         change("R-1", "__COMP_STATE_NEW__", ""), change("R-2", "__COMP_STATE_NEW__", ""),

@@ -26,12 +26,17 @@ TEST(CreateItemTest, BuildsThroughTheCurrentRegistry)
     EXPECT_EQ(loaded->getComponent("R-5"), nullptr);  // the loader enters components, not creation
     delete made;
 
-    struct Case { std::string type; bool store; bool entered; };
+    struct Case
+    {
+        std::string type;
+        bool store;
+        bool entered;
+    };
     const std::vector<Case> cases = {
-        {"Unknown", true, true},      // entered with no item
+        {"Unknown", true, true},  // entered with no item
         {"Unknown", false, false},
-        {"Capacitor", true, true},    // a row without class in this build
-        {"resistor", true, true},     // types compare exactly
+        {"Capacitor", true, true},  // a row without class in this build
+        {"resistor", true, true},   // types compare exactly
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -60,7 +65,12 @@ protected:
 TEST_F(SetAttributeTest, PushButtonsTakeUpAndDownOnly)
 {
     auto* push = loaded.get<FakePush>("Push-1");
-    struct Case { Lines list; int result; Lines states; };
+    struct Case
+    {
+        Lines list;
+        int result;
+        Lines states;
+    };
     const std::vector<Case> cases = {
         {{"Push-1", "Down", "x"}, 1, {"Down"}},
         {{"Push-1", "Up"}, 1, {"Down", "Up"}},
@@ -90,14 +100,20 @@ TEST_F(SetAttributeTest, AnyUpdateOfASwitchTogglesIt)
 TEST_F(SetAttributeTest, PropertiesBySetNameAndTheirResults)
 {
     auto* resistor = loaded.get<FakeResistor>("R-1");
-    struct Case { Lines list; int result; double ohms; bool changed; };
+    struct Case
+    {
+        Lines list;
+        int result;
+        double ohms;
+        bool changed;
+    };
     const std::vector<Case> cases = {
         {{"R-1", "Resistance", "220"}, 1, 220, true},
         {{"R-1", "Resistance", "1 k"}, 1, 1000, true},
-        {{"R-1", "Resistance", "many"}, 0, 1000, false},   // not applied: the value stays
-        {{"R-1", "Resistanc", "5"}, 0, 1000, false},       // no such property
-        {{"R-1", "Resistance"}, 0, 1000, false},           // no value
-        {{"R-2", "Resistance", "5"}, 0, 1000, false},      // no such component
+        {{"R-1", "Resistance", "many"}, 0, 1000, false},  // not applied: the value stays
+        {{"R-1", "Resistanc", "5"}, 0, 1000, false},      // no such property
+        {{"R-1", "Resistance"}, 0, 1000, false},          // no value
+        {{"R-2", "Resistance", "5"}, 0, 1000, false},     // no such component
         {{}, 0, 1000, false},
     };
     for (const Case& c : cases) {

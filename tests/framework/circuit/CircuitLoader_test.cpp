@@ -45,20 +45,32 @@ TEST(CircuitLoaderTest, HeaderAttributes)
         // An empty "rev" ends the reading of the line.
         {"<circuit rev=\"\" NLsteps=\"5\" >", 1.0, 100000, 1000000, {}},
         {"<circuit rev=\"abc\" NLsteps=\"5\" >", 1.0, 5, 1000000, {}},
-        {"<circuit rev=\"99999999999\" NLsteps=\"5\" >", 1.0, 5, 1000000,
+        {"<circuit rev=\"99999999999\" NLsteps=\"5\" >",
+         1.0,
+         5,
+         1000000,
          {"Out of range: 99999999999 is out of the range for an int"}},
         // Bad values keep the defaults.
-        {"<circuit NLsteps=\"many\" reaStep=\"99999999999999999999\" stepSpeed=\"-3\" >", 1.0, 100000, 1000000,
+        {"<circuit NLsteps=\"many\" reaStep=\"99999999999999999999\" stepSpeed=\"-3\" >",
+         1.0,
+         100000,
+         1000000,
          {"Circuit header: NLsteps=\"many\" is not a number (0 to 4294967295); the default is kept",
           "Circuit header: reaStep=\"99999999999999999999\" is out of range (0 to 18446744073709551615); the "
           "default is kept",
           "Circuit header: stepSpeed=\"-3\" is not a number (0 to 2147483647); the default is kept"}},
-        {"<circuit NLsteps=\"4294967296\" >", 1.0, 100000, 1000000,
+        {"<circuit NLsteps=\"4294967296\" >",
+         1.0,
+         100000,
+         1000000,
          {"Circuit header: NLsteps=\"4294967296\" is out of range (0 to 4294967295); the default is kept"}},
         // Too short to hold anything, and attributes without values.
         {"<circuit", 1.0, 100000, 1000000, {}},
         {"<circuit >", 1.0, 100000, 1000000, {}},
-        {"<circuit NLsteps= rev= >", 1.0, 100000, 1000000,
+        {"<circuit NLsteps= rev= >",
+         1.0,
+         100000,
+         1000000,
          {"Circuit header: NLsteps=\"\" is not a number (0 to 4294967295); the default is kept"}},
         // Indented: not a header line.
         {" <circuit NLsteps=\"7\" >", 1.0, 100000, 1000000, {}},
@@ -91,17 +103,12 @@ TEST(CircuitLoaderTest, EmptyTextIsReportedAndStillLoaded)
 
 TEST(CircuitLoaderTest, EveryMessageInOrder)
 {
-    const std::string text = kHeader
-        + item("Resistor", "Resistor-1", "Resistance=\"100\" ")
-        + item("Resistor", "Resistor-2")
-        + "<item version=\"1\" label=\"L1\" CircId=\"X-1\" />\n"
-        + item("Unknown", "U-1")
-        + wire("W-1", "Resistor-1-lPin", "Resistor-2-lPin")
-        + wire("W-2", "Resistor-1-lPin", "Nope-1")
-        + wire("W-3", "Nope-2", "Resistor-1-lPin")
-        + item("Node", "Node-1", "Num=\"many\" ")
-        + item("Resistor", "Resistor-3")
-        + "<circuit rev=\"99999999999\" >\n";
+    const std::string text = kHeader + item("Resistor", "Resistor-1", "Resistance=\"100\" ")
+                             + item("Resistor", "Resistor-2") + "<item version=\"1\" label=\"L1\" CircId=\"X-1\" />\n"
+                             + item("Unknown", "U-1") + wire("W-1", "Resistor-1-lPin", "Resistor-2-lPin")
+                             + wire("W-2", "Resistor-1-lPin", "Nope-1") + wire("W-3", "Nope-2", "Resistor-1-lPin")
+                             + item("Node", "Node-1", "Num=\"many\" ") + item("Resistor", "Resistor-3")
+                             + "<circuit rev=\"99999999999\" >\n";
     Loaded loaded = load(text);
     const Lines expected = {
         "ERROR: Component with no type:L1 X-1",
@@ -195,7 +202,12 @@ TEST(CircuitLoaderTest, ItemAndHeaderLinesMustStartInTheFirstColumn)
 
 TEST(CircuitLoaderTest, ItemsWithoutAKnownTypeCreateNothing)
 {
-    struct Case { std::string line; std::string error; std::string id; };
+    struct Case
+    {
+        std::string line;
+        std::string error;
+        std::string id;
+    };
     const std::vector<Case> cases = {
         {"<item version=\"1\" CircId=\"R-1\" label=\"L\" />", "ERROR: Component with no type:L R-1", "R-1"},
         {item("Unknown", "U-1"), "ERROR Creating Component: Unknown U-1", "U-1"},
@@ -243,13 +255,11 @@ TEST(CircuitLoaderTest, AFailureInsideOneItemIsLoggedAndTheLoadGoesOn)
 TEST(CircuitLoaderTest, DuplicateIdsAreRefusedExceptForProbes)
 {
     Loaded loaded = load(item("Resistor", "R-1", "Resistance=\"10\" ") + item("Resistor", "R-1", "Resistance=\"20\" ")
-                         + item("And Gate", "R-1") + item("Probe", "R-1", "voltMes=\"lPin\" ")
-                         + item("Probe", "R-1") + item("Node", "R-1") + item("Probe", "P-1")
-                         + item("Resistor", "P-1"));
-    EXPECT_EQ(loaded.errors(),
-              (Lines{"ERROR Creating Component: Resistor R-1: the id is already in use",
-                     "ERROR Creating Component: And Gate R-1: the id is already in use",
-                     "Error creating Node: the id R-1 is already in use"}));
+                         + item("And Gate", "R-1") + item("Probe", "R-1", "voltMes=\"lPin\" ") + item("Probe", "R-1")
+                         + item("Node", "R-1") + item("Probe", "P-1") + item("Resistor", "P-1"));
+    EXPECT_EQ(loaded.errors(), (Lines{"ERROR Creating Component: Resistor R-1: the id is already in use",
+                                      "ERROR Creating Component: And Gate R-1: the id is already in use",
+                                      "Error creating Node: the id R-1 is already in use"}));
     ASSERT_EQ(loaded->getComponents().size(), 5u);
     EXPECT_DOUBLE_EQ(loaded.get<FakeResistor>("R-1")->getResistance(), 10);
     EXPECT_NE(loaded->getPin("R-1-lPin"), nullptr);
@@ -274,7 +284,11 @@ TEST(CircuitLoaderTest, WiresJoinPinsMadeByTheLoad)
 
 TEST(CircuitLoaderTest, WireToBusyPinsCreatesNothing)
 {
-    struct Case { std::string line; Lines errors; };
+    struct Case
+    {
+        std::string line;
+        Lines errors;
+    };
     const std::vector<Case> cases = {
         {wire("W-2", "R-1-rPin", "R-3-lPin"), {"ERROR: null startpin in Connector W-2 R-1-rPin"}},
         {wire("W-2", "R-3-lPin", "R-2-lPin"), {"ERROR: null endpin in Connector W-2 R-2-lPin"}},
@@ -305,10 +319,20 @@ TEST(CircuitLoaderTest, WireToAPinOfAnEarlierLoadIsFoundInThePinMap)
 
 TEST(CircuitLoaderTest, JunctionPinCounts)
 {
-    struct Case { std::string attributes; int pins; };
-    const std::vector<Case> cases = {{"", 3}, {"Num=\"4\" ", 4}, {"Num=\"\" ", 3}, {"Num=\"2\" ", 2},
-                                     {"Num=\"64\" ", 64}, {"Num=\"65\" ", -1}, {"Num=\"1\" ", -1},
-                                     {"Num=\"-1\" ", -1}, {"Num=\"99999999999\" ", -1}};
+    struct Case
+    {
+        std::string attributes;
+        int pins;
+    };
+    const std::vector<Case> cases = {{"", 3},
+                                     {"Num=\"4\" ", 4},
+                                     {"Num=\"\" ", 3},
+                                     {"Num=\"2\" ", 2},
+                                     {"Num=\"64\" ", 64},
+                                     {"Num=\"65\" ", -1},
+                                     {"Num=\"1\" ", -1},
+                                     {"Num=\"-1\" ", -1},
+                                     {"Num=\"99999999999\" ", -1}};
     for (const Case& c : cases) {
         // Three wires keep the junction in the circuit; two dissolve it.
         const int wires = c.pins < 0 ? 0 : std::min(3, c.pins);
@@ -374,7 +398,12 @@ TEST(CircuitLoaderTest, LinksPreferTheExactIdThenTheFirstContainingIt)
 
 TEST(CircuitLoaderTest, MainComponentLinesSetInnerMainComponents)
 {
-    struct Case { std::string line; double a, b; Lines errors; };
+    struct Case
+    {
+        std::string line;
+        double a, b;
+        Lines errors;
+    };
     const std::vector<Case> cases = {
         {"<mainCompProps MainCompId=\"b\" Voltage=\"3\" Tpd_ps=\"9\" />", 0, 3, {}},
         {" <mainCompProps Voltage=\"2\" />", 2, 0, {}},
@@ -397,8 +426,8 @@ TEST(CircuitLoaderTest, MainComponentLinesSetInnerMainComponents)
 TEST(CircuitLoaderTest, ShieldsAndModulesAreAttachedToTheirBoardInLineOrder)
 {
     board_attachments().clear();
-    Loaded loaded = load(item("Subcircuit", "Module-1") + item("Subcircuit", "Board-1")
-                         + item("Subcircuit", "Shield-1") + item("Subcircuit", "Plain-1"));
+    Loaded loaded = load(item("Subcircuit", "Module-1") + item("Subcircuit", "Board-1") + item("Subcircuit", "Shield-1")
+                         + item("Subcircuit", "Plain-1"));
     EXPECT_EQ(board_attachments(), (Lines{"Module-1", "Shield-1"}));
 }
 

@@ -24,17 +24,12 @@ using namespace std::chrono_literals;
 // 5 V source, R1 = 1 k from the source to the middle (through a junction
 // of two wires, which the load dissolves), R2 = 3 k from the middle to
 // ground.
-const std::string kDivider = kHeader
-    + item("Fixed Voltage", "Fixed Voltage-1", "Voltage=\"5 V\" ")
-    + item("Resistor", "Resistor-1", "Resistance=\"1 k\" ")
-    + item("Resistor", "Resistor-2", "Resistance=\"3 k\" ")
-    + item("Ground", "Ground-1")
-    + item("Potentiometer", "Pot-1")
-    + item("Node", "Node-5")
-    + wire("W1", "Fixed Voltage-1-outnod", "Resistor-1-lPin")
-    + wire("W2", "Resistor-1-rPin", "Node-5-0")
-    + wire("W3", "Node-5-2", "Resistor-2-lPin")
-    + wire("W4", "Resistor-2-rPin", "Ground-1-outnod");
+const std::string kDivider =
+    kHeader + item("Fixed Voltage", "Fixed Voltage-1", "Voltage=\"5 V\" ")
+    + item("Resistor", "Resistor-1", "Resistance=\"1 k\" ") + item("Resistor", "Resistor-2", "Resistance=\"3 k\" ")
+    + item("Ground", "Ground-1") + item("Potentiometer", "Pot-1") + item("Node", "Node-5")
+    + wire("W1", "Fixed Voltage-1-outnod", "Resistor-1-lPin") + wire("W2", "Resistor-1-rPin", "Node-5-0")
+    + wire("W3", "Node-5-2", "Resistor-2-lPin") + wire("W4", "Resistor-2-rPin", "Ground-1-outnod");
 
 double middle(const Loaded& loaded)
 {

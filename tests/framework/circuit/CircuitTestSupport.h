@@ -93,8 +93,7 @@ inline std::string item(const std::string& type, const std::string& id, const st
 
 inline std::string wire(const std::string& id, const std::string& start, const std::string& end)
 {
-    return "<item itemtype=\"Connector\" uid=\"" + id + "\" startpinid=\"" + start + "\" endpinid=\"" + end +
-           "\" />\n";
+    return "<item itemtype=\"Connector\" uid=\"" + id + "\" startpinid=\"" + start + "\" endpinid=\"" + end + "\" />\n";
 }
 
 class QuietRun

@@ -121,7 +121,7 @@ TEST(CircuitObjectTest, TranslateIdUsesTheBoardIdMap)
     EXPECT_EQ(loaded->translateId("Shield-12-a"), "Shield-12-a");
     loaded->getBoardIdMap()["12"] = "40";
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"Shield-12-a", "Shield-40-a"}, {"12-12", "12-40"}, {"Shield-x-12", "Shield-x-40"},
+        {"Shield-12-a", "Shield-40-a"},   {"12-12", "12-40"},   {"Shield-x-12", "Shield-x-40"},
         {"Shield-13-12", "Shield-13-12"}, {"Shield", "Shield"}, {"", ""}};
     for (const auto& [id, translated] : cases)
         EXPECT_EQ(loaded->translateId(id), translated) << id;
@@ -129,9 +129,9 @@ TEST(CircuitObjectTest, TranslateIdUsesTheBoardIdMap)
 
 TEST(CircuitObjectTest, ClearCircuitStopsTheRunAndDeletesComponentsAndJunctions)
 {
-    Loaded loaded = load(item("Resistor", "R-1") + item("Resistor", "R-2") + item("Resistor", "R-3")
-                         + item("Node", "J") + wire("W1", "R-1-lPin", "J-0") + wire("W2", "R-2-lPin", "J-1")
-                         + wire("W3", "R-3-lPin", "J-2"));
+    Loaded loaded =
+        load(item("Resistor", "R-1") + item("Resistor", "R-2") + item("Resistor", "R-3") + item("Node", "J")
+             + wire("W1", "R-1-lPin", "J-0") + wire("W2", "R-2-lPin", "J-1") + wire("W3", "R-3-lPin", "J-2"));
     QuietRun(loaded->getSimulator()).start();
     StdoutCapture out;
     loaded->clearCircuit();

@@ -18,16 +18,17 @@ using Pieces = std::vector<std::string>;
 
 TEST(SplitString, DropsEmptyPieces)
 {
-    struct Case {
+    struct Case
+    {
         std::string text;
         char sep;
         Pieces pieces;
     } const cases[] = {
-        {"a b  c", ' ', {"a", "b", "c"}}, {" a", ' ', {"a"}}, {"a,", ',', {"a"}},
-        {",", ',', {}},                   {"", ',', {}},      {"Pin-1", '-', {"Pin", "1"}},
-        {"abc", ',', {"abc"}},
+        {"a b  c", ' ', {"a", "b", "c"}}, {" a", ' ', {"a"}},    {"a,", ',', {"a"}}, {",", ',', {}}, {"", ',', {}},
+        {"Pin-1", '-', {"Pin", "1"}},     {"abc", ',', {"abc"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(split_string(c.text, c.sep), c.pieces) << "'" << c.text << "'";
+    for (const Case& c : cases)
+        EXPECT_EQ(split_string(c.text, c.sep), c.pieces) << "'" << c.text << "'";
 }
 
 TEST(ReplaceAll, Cases)
@@ -56,11 +57,13 @@ TEST(ToLower, OnlyAsciiCapitals)
 TEST(Quoting, Cases)
 {
     EXPECT_EQ(quote_text("a\"b"), "\"a\"b\"");
-    struct Case {
+    struct Case
+    {
         std::string text, unquoted;
-    } const cases[] = {{"\"", "\""}, {"\"\"", ""}, {"\"ab", "\"ab"}, {"\"ab\"", "ab"},
-                       {"\"\"ab\"\"", "\"ab\""}, {"ab", "ab"}};
-    for (const Case& c : cases) EXPECT_EQ(unquote_text(c.text), c.unquoted) << c.text;
+    } const cases[] = {{"\"", "\""}, {"\"\"", ""}, {"\"ab", "\"ab"}, {"\"ab\"", "ab"}, {"\"\"ab\"\"", "\"ab\""},
+                       {"ab", "ab"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(unquote_text(c.text), c.unquoted) << c.text;
 }
 
 TEST(TrimSpaces, SpacesOnlyAndNoCopy)
@@ -104,16 +107,20 @@ TEST(UnitValueToText, PlainUnits)
 
 TEST(GridAndFloor, Cases)
 {
-    struct Case {
+    struct Case
+    {
         int a, b, floor;
     } const divisions[] = {{-1, 4, -1}, {-4, 4, -1}, {-5, 4, -2}, {0, 4, 0}, {7, 4, 1}, {8, 4, 2}};
-    for (const Case& c : divisions) EXPECT_EQ(floor_div(c.a, c.b), c.floor) << c.a << "/" << c.b;
+    for (const Case& c : divisions)
+        EXPECT_EQ(floor_div(c.a, c.b), c.floor) << c.a << "/" << c.b;
     EXPECT_EQ(floor_div(5, 0), 0);
 
     const std::pair<int, int> grid4[] = {{1, 0}, {2, 4}, {-3, -4}, {-2, 0}, {6, 8}, {0, 0}};
-    for (const auto& [a, snapped] : grid4) EXPECT_EQ(snap_to_grid_4(a), snapped) << a;
+    for (const auto& [a, snapped] : grid4)
+        EXPECT_EQ(snap_to_grid_4(a), snapped) << a;
     const std::pair<int, int> grid8[] = {{3, 0}, {-5, -8}, {4, 8}, {-4, 0}, {12, 16}};
-    for (const auto& [a, snapped] : grid8) EXPECT_EQ(snap_to_grid_8(a), snapped) << a;
+    for (const auto& [a, snapped] : grid8)
+        EXPECT_EQ(snap_to_grid_8(a), snapped) << a;
 }
 
 class TempFolder : public ::testing::Test
@@ -121,9 +128,9 @@ class TempFolder : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("tarnek-utils-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = std::filesystem::temp_directory_path()
+                / ("tarnek-utils-" + std::to_string(::getpid()) + "-"
+                   + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir);
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
@@ -180,21 +187,21 @@ TEST_F(LoadXmlFile, ReadsADocument)
 
 TEST_F(LoadXmlFile, FailureGivesThreeLinesAndAnErrorDocument)
 {
-    struct Case {
+    struct Case
+    {
         std::string name;
         bool create;
         std::string bytes;
-    } const cases[] = {{"missing.package", false, ""},
-                       {"broken.package", true, "<packageB><pin"},
-                       {"folder.package", false, ""}};
+    } const cases[] = {
+        {"missing.package", false, ""}, {"broken.package", true, "<packageB><pin"}, {"folder.package", false, ""}};
     std::filesystem::create_directory(m_dir / "folder.package");
     for (const Case& c : cases) {
         const std::string path = c.create ? write(c.name, c.bytes) : (m_dir / c.name).string();
         StderrCapture err;
         TiXmlDocument doc = load_xml_file(path, "SubCircuit::construct");
         EXPECT_TRUE(doc.Error()) << c.name;
-        EXPECT_EQ(err.text(), "SubCircuit::construct: Cannot read file:\n" + path + "\nError: " +
-                                  doc.ErrorDesc() + "\n");
+        EXPECT_EQ(err.text(),
+                  "SubCircuit::construct: Cannot read file:\n" + path + "\nError: " + doc.ErrorDesc() + "\n");
     }
 }
 

@@ -50,15 +50,13 @@ std::vector<std::string>& board_attachments()
 
 // --- Resistor ---
 
-FakeResistor::FakeResistor(std::string type, std::string id)
-    : Comp2Pin(std::move(type), id), eResistor(id)
+FakeResistor::FakeResistor(std::string type, std::string id) : Comp2Pin(std::move(type), id), eResistor(id)
 {
     setEpin(0, m_pin[0]);
     setEpin(1, m_pin[1]);
     propGroup group{"Main",
-                    {new doubleProp<FakeResistor>("Resistance", "Resistance", "Ω", this,
-                                                  &FakeResistor::getResistance, &FakeResistor::setResistance, 0,
-                                                  "double")},
+                    {new doubleProp<FakeResistor>("Resistance", "Resistance", "Ω", this, &FakeResistor::getResistance,
+                                                  &FakeResistor::setResistance, 0, "double")},
                     0};
     addPropGroup(group);
 }
@@ -104,7 +102,7 @@ FakeDial::FakeDial(std::string type, std::string id) : Dialed(std::move(type), s
 {
     std::vector<comProperty*> properties = dialProps();
     properties.insert(properties.begin(), new doubleProp<FakeDial>("Value", "Value", "", this, &FakeDial::getValue,
-                                                                    &FakeDial::setValue, 0, "double"));
+                                                                   &FakeDial::setValue, 0, "double"));
     addPropGroup({"Main", properties, 0});
 }
 
@@ -129,22 +127,19 @@ FakeProbe::FakeProbe(std::string type, std::string id) : Component(std::move(typ
 FakeGate::FakeGate(std::string type, std::string id) : Component(std::move(type), std::move(id))
 {
     m_pin.push_back(new IoPin(getId() + "-in0", 0, this, IoPin::input));
-    addPropGroup({"Main",
-                  {new stringProp<FakeGate>("label", "Label", "", this, &FakeGate::getLabel, &FakeGate::setLabel, 0,
-                                            "string"),
-                   new intProp<FakeGate>("Tpd_ps", "Delay", "", this, &FakeGate::getTpd, &FakeGate::setTpd, 0,
-                                         "int"),
-                   new doubleProp<FakeGate>("Voltage", "Voltage", "V", this, &FakeGate::getVoltage,
-                                            &FakeGate::setVoltage, 0, "double"),
-                   new boolProp<FakeGate>("Show_Val", "Show", "", this, &FakeGate::getShowVal, &FakeGate::setShowVal,
-                                          0, "bool"),
-                   new doubleProp<FakeGate>("Dup", "Dup", "", this, &FakeGate::getDup1, &FakeGate::setDup1, 0,
-                                            "double")},
-                  0});
-    addPropGroup({"More",
-                  {new doubleProp<FakeGate>("Dup", "Dup", "", this, &FakeGate::getDup2, &FakeGate::setDup2, 0,
-                                            "double")},
-                  0});
+    addPropGroup(
+        {"Main",
+         {new stringProp<FakeGate>("label", "Label", "", this, &FakeGate::getLabel, &FakeGate::setLabel, 0, "string"),
+          new intProp<FakeGate>("Tpd_ps", "Delay", "", this, &FakeGate::getTpd, &FakeGate::setTpd, 0, "int"),
+          new doubleProp<FakeGate>("Voltage", "Voltage", "V", this, &FakeGate::getVoltage, &FakeGate::setVoltage, 0,
+                                   "double"),
+          new boolProp<FakeGate>("Show_Val", "Show", "", this, &FakeGate::getShowVal, &FakeGate::setShowVal, 0, "bool"),
+          new doubleProp<FakeGate>("Dup", "Dup", "", this, &FakeGate::getDup1, &FakeGate::setDup1, 0, "double")},
+         0});
+    addPropGroup(
+        {"More",
+         {new doubleProp<FakeGate>("Dup", "Dup", "", this, &FakeGate::getDup2, &FakeGate::setDup2, 0, "double")},
+         0});
 }
 
 // --- Failing parts ---
