@@ -66,3 +66,23 @@ function(tarnek_link_components target)
     target_link_libraries(${target} PRIVATE ${library})
   endforeach()
 endfunction()
+
+# tarnek_component_library(<target> [DEPS <other component libraries>...])
+# The library of one component family folder (src/components/<family>).
+# Every component library is linked into the engine and into the component
+# test programs, so a new family needs nothing but its folder and this line.
+function(tarnek_component_library target)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  tarnek_library(${target} DEPS tarnek_framework ${A_DEPS})
+  set_property(GLOBAL APPEND PROPERTY TARNEK_COMPONENT_LIBRARIES ${target})
+endfunction()
+
+# tarnek_component_test(<target> [DEPS <targets>...])
+# The test program of one component family folder (tests/components/<family>),
+# with every component library linked in, so its circuits may hold parts of
+# any family.
+function(tarnek_component_test target)
+  tarnek_test(${target} ${ARGN})
+  get_property(libraries GLOBAL PROPERTY TARNEK_COMPONENT_LIBRARIES)
+  tarnek_link_components(${target} ${libraries})
+endfunction()

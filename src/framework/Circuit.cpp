@@ -15,9 +15,9 @@
 #include "framework/ItemRegistry.h"
 #include "framework/Node.h"
 #include "framework/Pin.h"
-#include "framework/utils/utils.h"
 #include "kernel/Simulator.h"
 #include "platform/platform.h"
+#include "utils/utils.h"
 
 namespace fs = std::filesystem;
 

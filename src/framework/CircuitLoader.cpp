@@ -22,9 +22,9 @@
 #include "framework/Node.h"
 #include "framework/Pin.h"
 #include "framework/SubcircuitItem.h"
-#include "framework/utils/utils.h"
 #include "kernel/Simulator.h"
 #include "properties/comProperty.h"
+#include "utils/utils.h"
 
 namespace {
 

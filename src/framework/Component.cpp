@@ -5,9 +5,9 @@
 #include "framework/Circuit.h"
 #include "framework/Linkable.h"
 #include "framework/Pin.h"
-#include "framework/utils/utils.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
+#include "utils/utils.h"
 
 namespace {
 

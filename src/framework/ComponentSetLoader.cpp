@@ -1,6 +1,6 @@
 #include "framework/ComponentSetLoader.h"
 
-#include "framework/utils/utils.h"
+#include "utils/xmlFile.h"
 
 #include <algorithm>
 #include <iomanip>

@@ -6,9 +6,9 @@
 
 #include "framework/Component.h"
 #include "framework/IoPin.h"
-#include "framework/utils/utils.h"
 #include "kernel/Simulator.h"
 #include "kernel/eNode.h"
+#include "utils/utils.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "framework/Component.h"
-#include "framework/utils/utils.h"
+#include "utils/utils.h"
 
 Linkable* current_linkable = nullptr;
 

@@ -8,9 +8,10 @@
 
 #include <tinyxml.h>
 
-#include "framework/utils/utils.h"
 #include "kernel/eDiode.h"
 #include "properties/numberText.h"
+#include "utils/utils.h"
+#include "utils/xmlFile.h"
 
 namespace {
 

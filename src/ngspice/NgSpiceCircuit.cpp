@@ -1,6 +1,5 @@
 #include "ngspice/NgSpiceCircuit.h"
 
-#include "framework/utils/utils.h"
 #include "ngspice/NgSpiceLibrary.h"
 #include "ngspice/NgSpiceMessages.h"
 #include "ngspice/WaveProbe.h"
@@ -10,6 +9,7 @@
 #include "ngspice/ngspiceCallbacks.h"
 #include "properties/numberText.h"
 #include "properties/unitMultipliers.h"
+#include "utils/utils.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "ngspice/NgSpiceMessages.h"
 
-#include "framework/utils/utils.h"
+#include "utils/utils.h"
 
 #include <cstring>
 #include <mutex>

@@ -1,7 +1,7 @@
 #include "ngspice/WaveProbe.h"
 
-#include "framework/utils/utils.h"
 #include "ngspice/bridgeRunState.h"
+#include "utils/utils.h"
 
 #include <mutex>
 #include <stdexcept>

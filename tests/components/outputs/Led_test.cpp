@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "common/StreamCapture.h"
+#include "components/common/PartCircuit.h"
 #include "components/outputs/Led.h"
 #include "components/outputs/LedSmd.h"
 #include "components/passive/Capacitor.h"
-#include "components/passive/PartCircuit.h"
 #include "framework/Pin.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "components/common/PartCircuit.h"
 #include "components/outputs/Ammeter.h"
 #include "components/outputs/Probe.h"
-#include "components/passive/PartCircuit.h"
 #include "properties/comProperty.h"
 
 namespace {

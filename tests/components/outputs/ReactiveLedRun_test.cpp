@@ -11,10 +11,10 @@
 
 #include "common/Eventually.h"
 
+#include "components/common/PartCircuit.h"
 #include "components/outputs/Led.h"
 #include "components/passive/Capacitor.h"
 #include "components/passive/Inductor.h"
-#include "components/passive/PartCircuit.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <gtest/gtest.h>
 
 #include "common/Eventually.h"
+#include "components/common/PartCircuit.h"
 #include "components/outputs/Ammeter.h"
 #include "components/outputs/Probe.h"
 #include "components/passive/Battery.h"
 #include "components/passive/FixedVolt.h"
-#include "components/passive/PartCircuit.h"
 #include "components/passive/Rail.h"
 #include "components/passive/Resistor.h"
 #include "kernel/SimSnapshot.h"

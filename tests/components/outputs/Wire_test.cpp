@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "components/common/PartCircuit.h"
 #include "components/outputs/Wire.h"
-#include "components/passive/PartCircuit.h"
 #include "framework/IoPin.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "components/common/PartCircuit.h"
 #include "components/passive/Battery.h"
-#include "components/passive/PartCircuit.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "components/common/PartCircuit.h"
 #include "components/passive/Capacitor.h"
-#include "components/passive/PartCircuit.h"
 #include "components/passive/elCapacitor.h"
 #include "kernel/eNode.h"
 #include "properties/comProperty.h"

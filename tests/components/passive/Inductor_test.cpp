@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "components/common/PartCircuit.h"
 #include "components/passive/Inductor.h"
-#include "components/passive/PartCircuit.h"
 #include "kernel/eNode.h"
 #include "properties/comProperty.h"
 

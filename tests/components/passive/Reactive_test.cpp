@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "components/common/PartCircuit.h"
 #include "components/passive/Capacitor.h"
 #include "components/passive/Inductor.h"
-#include "components/passive/PartCircuit.h"
 #include "components/passive/elCapacitor.h"
 #include "kernel/eNode.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "components/passive/PartCircuit.h"
+#include "components/common/PartCircuit.h"
 #include "components/passive/Resistor.h"
 
 namespace {

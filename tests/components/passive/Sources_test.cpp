@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "components/common/PartCircuit.h"
 #include "components/passive/FixedVolt.h"
 #include "components/passive/Ground.h"
-#include "components/passive/PartCircuit.h"
 #include "components/passive/Rail.h"
 #include "framework/IoPin.h"
 

@@ -1,4 +1,5 @@
-#include "framework/utils/utils.h"
+#include "utils/utils.h"
+#include "utils/xmlFile.h"
 
 #include "common/StreamCapture.h"
 

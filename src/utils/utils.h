@@ -5,8 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include <tinyxml.h>
-
 // Text, number and file helpers shared across the engine. None keeps state.
 
 // The non-empty pieces between separators, in order.
@@ -42,11 +40,3 @@ int32_t snap_to_grid_8(int32_t a);
 // The whole file as text, CR LF read as LF; empty (and a line on standard
 // error naming `caller`) when the file cannot be opened.
 std::string file_to_string(const std::string& path, const std::string& caller);
-// Loads the file into the document; false (and the document's Error() set)
-// when it cannot be read or parsed. Only regular files reach the XML reader:
-// it sizes its buffer by seeking to the end, which gives an absurd size for a
-// folder, and opening a pipe would block.
-bool read_xml_document(TiXmlDocument& document, const std::string& path);
-// The file as an XML document; on failure a message on standard error and a
-// document whose Error() is set.
-TiXmlDocument load_xml_file(const std::string& path, const std::string& caller);
