@@ -1,21 +1,8 @@
 #include "components/outputs/Ammeter.h"
 
 #include "framework/ItemClasses.h"
-#include "framework/ItemRegistry.h"
 #include "kernel/Simulator.h"
 #include "kernel/eElement.h"
-
-static const ItemClassRegistration registration("Ammeter", &Ammeter::libraryItem);
-
-Component* Ammeter::construct(std::string type, std::string id)
-{
-    return new Ammeter(std::move(type), std::move(id));
-}
-
-std::unique_ptr<ItemDescriptor> Ammeter::libraryItem()
-{
-    return ItemRegistry::describe("Ammeter", &Ammeter::construct);
-}
 
 Ammeter::Ammeter(std::string type, std::string id) : Meter(std::move(type), std::move(id)) {}
 
@@ -52,3 +39,5 @@ void Ammeter::sample(std::uint64_t time)
     }
     sampled();
 }
+
+ITEM_CLASS(Ammeter, "Ammeter")

@@ -1,7 +1,6 @@
 #include "components/outputs/Led.h"
 
 #include "framework/ItemClasses.h"
-#include "framework/ItemRegistry.h"
 #include "framework/Pin.h"
 #include "properties/propertyAdapters.h"
 
@@ -30,14 +29,4 @@ void Led::voltChanged()
         component->setLinkedValue(current, 0);
 }
 
-Component* Led::construct(std::string type, std::string id)
-{
-    return new Led(std::move(type), std::move(id));
-}
-
-std::unique_ptr<ItemDescriptor> Led::libraryItem()
-{
-    return ItemRegistry::describe("Led", &Led::construct);
-}
-
-static const ItemClassRegistration registration("Led", &Led::libraryItem);
+ITEM_CLASS(Led, "Led")

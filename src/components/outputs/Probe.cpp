@@ -1,23 +1,10 @@
 #include "components/outputs/Probe.h"
 
 #include "framework/ItemClasses.h"
-#include "framework/ItemRegistry.h"
 #include "kernel/Simulator.h"
 #include "kernel/eNode.h"
 #include "kernel/ePin.h"
 #include "properties/propertyAdapters.h"
-
-static const ItemClassRegistration registration("Probe", &Probe::libraryItem);
-
-Component* Probe::construct(std::string type, std::string id)
-{
-    return new Probe(std::move(type), std::move(id));
-}
-
-std::unique_ptr<ItemDescriptor> Probe::libraryItem()
-{
-    return ItemRegistry::describe("Probe", &Probe::construct);
-}
 
 Probe::Probe(std::string type, std::string id) : Meter(std::move(type), std::move(id))
 {
@@ -66,3 +53,5 @@ void Probe::sample(std::uint64_t time)
     }
     sampled();
 }
+
+ITEM_CLASS(Probe, "Probe")

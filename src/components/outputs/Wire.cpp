@@ -2,21 +2,8 @@
 
 #include "framework/IoPin.h"
 #include "framework/ItemClasses.h"
-#include "framework/ItemRegistry.h"
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"
-
-static const ItemClassRegistration registration("Wire", &Wire::libraryItem);
-
-Component* Wire::construct(std::string type, std::string id)
-{
-    return new Wire(std::move(type), std::move(id));
-}
-
-std::unique_ptr<ItemDescriptor> Wire::libraryItem()
-{
-    return ItemRegistry::describe("Wire", &Wire::construct);
-}
 
 Wire::Wire(std::string type, std::string id) : Component(std::move(type), id), eResistor(id)
 {
@@ -48,3 +35,5 @@ void Wire::updateStep()
     m_outPin->setOutHighV(getCurrent());
     m_outPin->setOutState(true);
 }
+
+ITEM_CLASS(Wire, "Wire")

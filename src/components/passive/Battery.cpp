@@ -3,23 +3,10 @@
 #include <algorithm>
 
 #include "framework/ItemClasses.h"
-#include "framework/ItemRegistry.h"
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"
 #include "kernel/eNode.h"
 #include "properties/propertyAdapters.h"
-
-static const ItemClassRegistration registration("Battery", &Battery::libraryItem);
-
-Component* Battery::construct(std::string type, std::string id)
-{
-    return new Battery(std::move(type), std::move(id));
-}
-
-std::unique_ptr<ItemDescriptor> Battery::libraryItem()
-{
-    return ItemRegistry::describe("Battery", &Battery::construct);
-}
 
 Battery::Battery(std::string type, std::string id) : Comp2Pin(std::move(type), id), eResistor(id)
 {
@@ -83,3 +70,5 @@ void Battery::stampCurrents()
     if (eNode* node = m_pins[1]->getNode())
         node->stampCurrent(m_pins[1], -current);
 }
+
+ITEM_CLASS(Battery, "Battery")

@@ -2,21 +2,8 @@
 
 #include "framework/IoPin.h"
 #include "framework/ItemClasses.h"
-#include "framework/ItemRegistry.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
-
-static const ItemClassRegistration registration("Fixed Voltage", &FixedVolt::libraryItem);
-
-Component* FixedVolt::construct(std::string type, std::string id)
-{
-    return new FixedVolt(std::move(type), std::move(id));
-}
-
-std::unique_ptr<ItemDescriptor> FixedVolt::libraryItem()
-{
-    return ItemRegistry::describe("Fixed Voltage", &FixedVolt::construct);
-}
 
 FixedVolt::FixedVolt(std::string type, std::string id) : Component(std::move(type), id), eElement(id)
 {
@@ -84,3 +71,5 @@ void FixedVolt::updateStep()
     if (Component::changed.exchange(false) || m_outPin->getOutState())
         m_outPin->setOutState(true);
 }
+
+ITEM_CLASS(FixedVolt, "Fixed Voltage")

@@ -2,19 +2,6 @@
 
 #include "framework/IoPin.h"
 #include "framework/ItemClasses.h"
-#include "framework/ItemRegistry.h"
-
-static const ItemClassRegistration registration("Ground", &Ground::libraryItem);
-
-Component* Ground::construct(std::string type, std::string id)
-{
-    return new Ground(std::move(type), std::move(id));
-}
-
-std::unique_ptr<ItemDescriptor> Ground::libraryItem()
-{
-    return ItemRegistry::describe("Ground", &Ground::construct);
-}
 
 Ground::Ground(std::string type, std::string id) : Component(std::move(type), std::move(id))
 {
@@ -25,3 +12,5 @@ Ground::Ground(std::string type, std::string id) : Component(std::move(type), st
 }
 
 Ground::~Ground() = default;
+
+ITEM_CLASS(Ground, "Ground")

@@ -1,7 +1,6 @@
 #include "components/passive/Inductor.h"
 
 #include "framework/ItemClasses.h"
-#include "framework/ItemRegistry.h"
 #include "kernel/eNode.h"
 #include "kernel/ePin.h"
 #include "properties/propertyAdapters.h"
@@ -49,14 +48,4 @@ void Inductor::runEvent()
     node1->stampCurrent(pin1, -curSource);
 }
 
-Component* Inductor::construct(std::string type, std::string id)
-{
-    return new Inductor(std::move(type), std::move(id));
-}
-
-std::unique_ptr<ItemDescriptor> Inductor::libraryItem()
-{
-    return ItemRegistry::describe("Inductor", &Inductor::construct);
-}
-
-static const ItemClassRegistration registration("Inductor", &Inductor::libraryItem);
+ITEM_CLASS(Inductor, "Inductor")

@@ -2,21 +2,8 @@
 
 #include "framework/IoPin.h"
 #include "framework/ItemClasses.h"
-#include "framework/ItemRegistry.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
-
-static const ItemClassRegistration registration("Rail", &Rail::libraryItem);
-
-Component* Rail::construct(std::string type, std::string id)
-{
-    return new Rail(std::move(type), std::move(id));
-}
-
-std::unique_ptr<ItemDescriptor> Rail::libraryItem()
-{
-    return ItemRegistry::describe("Rail", &Rail::construct);
-}
 
 Rail::Rail(std::string type, std::string id) : Component(std::move(type), id), eElement(id)
 {
@@ -44,3 +31,5 @@ void Rail::stamp()
     m_outPin->setOutHighV(m_voltage);
     m_outPin->setOutState(true);
 }
+
+ITEM_CLASS(Rail, "Rail")

@@ -1,21 +1,8 @@
 #include "components/passive/Resistor.h"
 
 #include "framework/ItemClasses.h"
-#include "framework/ItemRegistry.h"
 #include "framework/Pin.h"
 #include "properties/propertyAdapters.h"
-
-static const ItemClassRegistration registration("Resistor", &Resistor::libraryItem);
-
-Component* Resistor::construct(std::string type, std::string id)
-{
-    return new Resistor(std::move(type), std::move(id));
-}
-
-std::unique_ptr<ItemDescriptor> Resistor::libraryItem()
-{
-    return ItemRegistry::describe("Resistor", &Resistor::construct);
-}
 
 Resistor::Resistor(std::string type, std::string id) : Comp2Pin(std::move(type), id), eResistor(id)
 {
@@ -30,3 +17,5 @@ Resistor::Resistor(std::string type, std::string id) : Comp2Pin(std::move(type),
 }
 
 Resistor::~Resistor() = default;
+
+ITEM_CLASS(Resistor, "Resistor")
