@@ -81,6 +81,7 @@ void CompBase::registerProperty(comProperty* property)
     if (slot && slot != property)
         m_replaced.emplace_back(slot);
     slot = property;
+    property->setOwner(&m_id);
 }
 
 std::vector<std::unique_ptr<comProperty>> CompBase::removePropGroup(const std::string& name)

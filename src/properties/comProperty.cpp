@@ -4,6 +4,7 @@
 #include "properties/unitMultipliers.h"
 
 #include <cerrno>
+#include <cmath>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -81,9 +82,19 @@ double numProp::parseValue(const std::string& text, bool* ok)
             *ok = false;
         return 0;
     }
-    if (words.size() >= 2 && words.back().front() != '_')
-        m_unit = words.back();
-    return number * get_unit_multiplier(m_unit);
+    const std::string unit = words.size() >= 2 && words.back().front() != '_' ? words.back() : m_unit;
+    const double value = number * get_unit_multiplier(unit);
+    // "nan", "inf" and values that overflow with their unit read as numbers,
+    // but no component can work with them: refused here, once for all.
+    if (!std::isfinite(value)) {
+        std::cerr << "Error: " << (m_owner && !m_owner->empty() ? *m_owner + " " : std::string()) << m_name << ": \""
+                  << text << "\" is not a finite number" << std::endl;
+        if (ok)
+            *ok = false;
+        return 0;
+    }
+    m_unit = unit;
+    return value;
 }
 
 std::string numProp::formatValue(double value) const

@@ -20,6 +20,9 @@ public:
     std::string getType() const { return m_type; }
     std::string getUnit() const { return m_unit; }
     uint8_t getFlags() const { return m_flags; }
+    // The id of the item that owns the property, for the lines that name a
+    // refused value; the item keeps the text alive as long as the property.
+    void setOwner(const std::string* ownerId) { m_owner = ownerId; }
 
     // Sets the value from a text. Returns false when nothing was applied (a
     // number that does not convert), so a host update can report it.
@@ -36,6 +39,7 @@ protected:
     std::string m_type;
     std::string m_unit;
     uint8_t m_flags;
+    const std::string* m_owner = nullptr;
 };
 
 // Numeric property: value texts carry an optional unit word that becomes the
@@ -46,9 +50,10 @@ public:
     numProp(const std::string& name, const std::string& caption, const std::string& unit, const std::string& type,
             int flags);
 
-    // Reads "<number> [words...] <unit>". On a number that does not convert
-    // it writes a line to standard error, returns 0 and sets *ok to false
-    // (the unit is then left as it was).
+    // Reads "<number> [words...] <unit>". On a number that does not convert,
+    // or a value that is not finite ("nan", "inf", an overflow through the
+    // unit), it writes a line to standard error, returns 0 and sets *ok to
+    // false (the unit is then left as it was).
     double parseValue(const std::string& text, bool* ok = nullptr);
     std::string formatValue(double value) const;
     std::string valueWithUnit(double value, const std::string& unit) const;

@@ -90,6 +90,29 @@ TEST(DoubleProp, FailedConversionKeepsTheValueAndReportsIt)
     EXPECT_EQ(prop.getUnit(), "Ω");
 }
 
+TEST(NumericProps, RefuseValuesThatAreNotFinite)
+{
+    // The owner's id, the property and the text as given; the value and its
+    // display unit stay as they were.
+    const std::string owner = "Resistor-1";
+    for (const std::string text : {"nan", "NaN", "inf", "-inf", "infinity", "1e308 T", "-1e300 G"}) {
+        Part part;
+        doubleProp<Part> value("Resistance", "Resistance", "Ω", &part, &Part::resistance, &Part::setResistance, 0,
+                               "double");
+        intProp<Part> count("Num", "Count", "", &part, &Part::count, &Part::setCount, 0, "int");
+        value.setOwner(&owner);
+        StderrCapture err;
+        EXPECT_FALSE(value.setValStr(text)) << text;
+        EXPECT_FALSE(count.setValStr(text)) << text;
+        EXPECT_EQ(err.text(), "Error: Resistor-1 Resistance: \"" + text + "\" is not a finite number\nError: Num: \""
+                                  + text + "\" is not a finite number\n");
+        EXPECT_EQ(part.m_sets, 0) << text;
+        EXPECT_DOUBLE_EQ(part.m_resistance, 100);
+        EXPECT_EQ(part.m_count, 5);
+        EXPECT_EQ(value.getUnit(), "Ω") << text;
+    }
+}
+
 TEST(IntProp, TruncatesTowardZeroAndClamps)
 {
     struct Case
@@ -103,8 +126,6 @@ TEST(IntProp, TruncatesTowardZeroAndClamps)
         {"7", 7},
         {"1e300", std::numeric_limits<int>::max()},
         {"-1e300", std::numeric_limits<int>::min()},
-        {"inf", std::numeric_limits<int>::max()},
-        {"nan", 0},
     };
     for (const Case& c : cases) {
         Part part;

@@ -120,6 +120,21 @@ TEST(Resistor, AChangeWhileTheHostHoldsTheRunPausedLeavesItPaused)
     EXPECT_NEAR(c.volt("Resistor-1-rPin"), 5.0 * 3 / 4, kVoltTolerance);
 }
 
+TEST(Resistor, AValueThatIsNotFiniteIsRefusedWithALineAndTheRunKeepsItsValue)
+{
+    PartCircuit c(divider("1000", "2000"));
+    c.start();
+    c.windows(1);
+    for (const std::string text : {"nan", "-inf"}) {
+        StderrCapture err;
+        EXPECT_FALSE(c.set("Resistor-2", "Resistance", text));
+        EXPECT_EQ(err.text(), "Error: Resistor-2 Resistance: \"" + text + "\" is not a finite number\n");
+    }
+    c.windows(1);
+    EXPECT_DOUBLE_EQ(c.get<Resistor>("Resistor-2")->getRes(), 2000);
+    EXPECT_NEAR(c.volt("Resistor-1-rPin"), 10.0 / 3, kVoltTolerance);
+}
+
 TEST(Resistor, WithAnOpenPinNothingIsStamped)
 {
     // The rail alone drives its node; the open resistor adds no load path.
