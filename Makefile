@@ -9,9 +9,9 @@ PACKAGES := g++ cmake make pkg-config \
             libwebsocketpp-dev libboost-system-dev libasio-dev \
             nlohmann-json3-dev libtinyxml-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
-            clang libclang-rt-14-dev locales-all
+            clang libclang-rt-14-dev clang-format locales-all
 
-.PHONY: test run build deps configure clean
+.PHONY: test run build deps configure clean format
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
@@ -37,6 +37,11 @@ deps:
 	  sudo=""; [ "$$(id -u)" -ne 0 ] && sudo=sudo; \
 	  $$sudo apt-get update && DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y $$missing; \
 	fi
+
+# Rewrites every source file in the project's one style (.clang-format);
+# the suite fails on a file that differs from it.
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD_DIR)

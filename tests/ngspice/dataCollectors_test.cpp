@@ -1,8 +1,8 @@
 // The collectors fed with hand-built ngspice point records.
 
+#include "ngspice/dataCollectors.h"
 #include "ngspice/WaveProbe.h"
 #include "ngspice/bridgeRunState.h"
-#include "ngspice/dataCollectors.h"
 #include "ngspiceTestSupport.h"
 
 #include <gtest/gtest.h>
