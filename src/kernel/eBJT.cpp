@@ -6,6 +6,7 @@
 #include "kernel/Simulator.h"
 #include "kernel/eNode.h"
 #include "kernel/ePin.h"
+#include "kernel/junctionLimit.h"
 
 namespace {
 
@@ -86,19 +87,6 @@ void eBJT::setThreshold(double volts)
     changed = true;
 }
 
-double eBJT::limitJunction(double vNew, double vOld) const
-{
-    if (vNew > threshold && std::fabs(vNew - vOld) > 2 * vt) {
-        if (vOld > 0) {
-            const double a = (vNew - vOld) / vt + 1;
-            vNew = a > 0 ? vOld + vt * std::log(a) : threshold;
-        } else {
-            vNew = vt * std::log(vNew / vt);
-        }
-    }
-    return vNew;
-}
-
 void eBJT::stamp()
 {
     collectorPin = m_pins[0];
@@ -150,9 +138,13 @@ void eBJT::voltChanged()
     const double gMin = std::min(0.1, 0.01 * is * std::exp(nlStep));
 
     const double s = pnp ? -1.0 : 1.0;
-    vbc = s * limitJunction(s * vbc, s * lastVbc);
+    vbc *= s;
+    limit_junction_voltage(vbc, s * lastVbc, vt, threshold);
+    vbc *= s;
     lastVbc = vbc;
-    vbe = s * limitJunction(s * vbe, s * lastVbe);
+    vbe *= s;
+    limit_junction_voltage(vbe, s * lastVbe, vt, threshold);
+    vbe *= s;
     lastVbe = vbe;
 
     const double ebc = std::exp(s * vbc / vt);

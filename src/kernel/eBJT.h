@@ -39,10 +39,6 @@ public:
     void setThreshold(double volts);
     double getThreshold() const { return threshold; }
 
-    // vNew limited against vOld: jumps above the threshold are taken
-    // logarithmically.
-    double limitJunction(double vNew, double vOld) const;
-
 protected:
     double baseCurrent = 0;  // A, times the polarity sign
     double lastVbe = 0;      // after limiting, own polarity

@@ -6,6 +6,7 @@
 #include "kernel/Simulator.h"
 #include "kernel/eNode.h"
 #include "kernel/ePin.h"
+#include "kernel/junctionLimit.h"
 
 namespace {
 
@@ -114,28 +115,13 @@ void eDiode::voltChanged()
 
     // Junction-voltage limiting: big jumps above the critical voltage are
     // taken logarithmically, so the exponential cannot run away.
-    bool limitedForward = false;
-    if (vd > threshold && std::fabs(vd - lastVd) > 2 * vScaled) {
-        limitedForward = true;
-        if (lastVd > 0) {
-            const double a = (vd - lastVd) / vScaled + 1;
-            vd = a > 0 ? lastVd + vScaled * std::log(a) : threshold;
-        } else {
-            vd = vScaled * std::log(vd / vScaled);
-        }
-    }
+    const bool limitedForward = limit_junction_voltage(vd, lastVd, vScaled, threshold);
     const bool breakdown = brkDownV != 0;
     if (!limitedForward && breakdown && vd < 0) {
+        // The breakdown knee limited the same way, in the reversed voltage
+        // beyond the knee.
         double u = -vd - brkKnee;
-        const double uOld = -lastVd - brkKnee;
-        if (u > brkThreshold && std::fabs(u - uOld) > 2 * vt) {
-            if (uOld > 0) {
-                const double a = (u - uOld) / vt + 1;
-                u = a > 0 ? uOld + vt * std::log(a) : brkThreshold;
-            } else {
-                u = vt * std::log(u / vt);
-            }
-        }
+        limit_junction_voltage(u, -lastVd - brkKnee, vt, brkThreshold);
         vd = -(brkKnee + u);
     }
 

@@ -12,6 +12,7 @@
 #include "SemiDoubles.h"
 #include "kernel/eBJT.h"
 #include "kernel/eResistor.h"
+#include "kernel/junctionLimit.h"
 
 namespace {
 
@@ -113,7 +114,10 @@ TEST_P(JunctionLimitTest, LimitsJumpsAboveTheThreshold)
 {
     const JunctionCase& c = GetParam();
     eBJT q("Q1");
-    EXPECT_NEAR(q.limitJunction(c.vNew, c.vOld), c.expected, 1e-15);
+    double v = c.vNew;
+    const bool limited = limit_junction_voltage(v, c.vOld, kVt, q.getThreshold());
+    EXPECT_EQ(limited, v != c.vNew);
+    EXPECT_NEAR(v, c.expected, 1e-15);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JunctionLimitTest,
