@@ -144,8 +144,3 @@ void Pin::setTracked(bool tracked)
             sim->addUpdatable(this);
     }
 }
-
-Pin* as_pin(ePin* pin)
-{
-    return dynamic_cast<Pin*>(pin);
-}

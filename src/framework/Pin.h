@@ -85,6 +85,3 @@ private:
     std::vector<Pin*> m_nearPins;
     std::vector<Connector*> m_knownWires;
 };
-
-// The component pin behind a kernel pin, or none.
-Pin* as_pin(ePin* pin);

@@ -84,11 +84,6 @@ void SimTimerLoop::destroyTimer()
     }
 }
 
-bool SimTimerLoop::hasTimer() const
-{
-    return m_impl->timer.has_value();
-}
-
 void SimTimerLoop::keepRunning()
 {
     if (!m_impl->workGuard)

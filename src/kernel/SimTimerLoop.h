@@ -32,7 +32,6 @@ public:
     void cancel();
     // Cancels and drops the timer.
     void destroyTimer();
-    bool hasTimer() const;
     // Keeps the loop running between waits and runs it on its thread, unless
     // both are in place already.
     void keepRunning();
