@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -13,6 +14,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +57,34 @@ std::string read_file(const fs::path& path)
 }
 
 }  // namespace
+
+namespace {
+
+std::mutex claim_port_mutex;
+int claim_port_holders = 0;
+int claim_port_fd = -1;
+
+}  // namespace
+
+ClaimPortLock::ClaimPortLock()
+{
+    std::lock_guard<std::mutex> lock(claim_port_mutex);
+    if (claim_port_holders++ > 0)
+        return;
+    const fs::path file = fs::temp_directory_path() / "tarnek-claim-port.lock";
+    claim_port_fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (claim_port_fd >= 0)
+        ::flock(claim_port_fd, LOCK_EX);
+}
+
+ClaimPortLock::~ClaimPortLock()
+{
+    std::lock_guard<std::mutex> lock(claim_port_mutex);
+    if (--claim_port_holders > 0 || claim_port_fd < 0)
+        return;
+    ::close(claim_port_fd);  // gives the lock back
+    claim_port_fd = -1;
+}
 
 EngineProcess::EngineProcess(EngineOptions options) : m_options(std::move(options))
 {

@@ -59,6 +59,19 @@ struct EngineOptions
     void (*prepare)(const std::filesystem::path& runFolder) = nullptr;
 };
 
+// Held by every running test engine: the claim port is one per machine, so
+// test programs of two checkouts (or two suites) take turns through a lock
+// file, as the tests of one suite do through CTest's resource lock. Nested
+// holders in one process share the lock.
+class ClaimPortLock
+{
+public:
+    ClaimPortLock();
+    ~ClaimPortLock();
+    ClaimPortLock(const ClaimPortLock&) = delete;
+    ClaimPortLock& operator=(const ClaimPortLock&) = delete;
+};
+
 class EngineProcess
 {
 public:
@@ -107,6 +120,7 @@ public:
 private:
     bool reap(bool block);
 
+    ClaimPortLock m_claimPortLock;  // first: taken before, given back after everything else
     EngineOptions m_options;
     TempFolder m_run;
     std::filesystem::path m_executable;
