@@ -80,9 +80,10 @@ endfunction()
 # tarnek_component_test(<target> [DEPS <targets>...])
 # The test program of one component family folder (tests/components/<family>),
 # with every component library linked in, so its circuits may hold parts of
-# any family.
+# any family. The suite runs it once more under ThreadSanitizer.
 function(tarnek_component_test target)
   tarnek_test(${target} ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY TARNEK_COMPONENT_TESTS ${target})
   get_property(libraries GLOBAL PROPERTY TARNEK_COMPONENT_LIBRARIES)
   tarnek_link_components(${target} ${libraries})
 endfunction()
