@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "framework/Component.h"
+#include "properties/comProperty.h"
 #include "utils/utils.h"
 
 Linkable* current_linkable = nullptr;
@@ -112,4 +113,12 @@ void Linkable::numberLinks()
     int number = 0;
     for (Component* component : m_linked)
         component->linkNumber = number++;
+}
+
+bool Linkable::setLinkProperty(const std::string& name, const std::string& value)
+{
+    if (name != "Link" && name != "Links")
+        return false;
+    setLinks(strBaseProp::unescapeXml(value));
+    return true;
 }

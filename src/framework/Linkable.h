@@ -33,6 +33,10 @@ public:
     // Stores the text; links are made from it by createLinks.
     void setLinks(std::string links) { m_linkText = std::move(links); }
     bool hasLinks() const { return !m_linkText.empty(); }
+    // Takes the link text of an item line under either spelling of the link
+    // property ("Link", "Links"); false for any other name. For the spelling
+    // a class does not register as its property.
+    bool setLinkProperty(const std::string& name, const std::string& value);
     Component* getLinkedComp(unsigned index) const;
     const std::vector<Component*>& getLinked() const { return m_linked; }
 

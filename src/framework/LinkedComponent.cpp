@@ -2,12 +2,18 @@
 
 #include "properties/propertyAdapters.h"
 
-LinkedComponent::LinkedComponent(std::string type, std::string id) : Component(std::move(type), std::move(id))
+LinkedComponent::LinkedComponent(std::string type, std::string id, const char* linkProperty)
+    : Component(std::move(type), std::move(id))
 {
     linker = true;
     propGroup group{"Main",
-                    {new stringProp<LinkedComponent>("Links", "Links", "", this, &Linkable::getLinks,
+                    {new stringProp<LinkedComponent>(linkProperty, "Links", "", this, &Linkable::getLinks,
                                                      &Linkable::setLinks, 0, "enum")},
                     1};
     addPropGroup(group, true);
+}
+
+bool LinkedComponent::setPropStr(const std::string& name, const std::string& value)
+{
+    return Component::setPropStr(name, value) || setLinkProperty(name, value);
 }

@@ -55,6 +55,26 @@ TEST_F(LinkTest, LinkedComponentDeclaresLinks)
     EXPECT_EQ(driver.getPropStr("Links"), "");  // the links made, not the text
 }
 
+TEST_F(LinkTest, TheClassNamesItsLinkPropertyAndBothSpellingsAreRead)
+{
+    class Motor : public LinkedComponent
+    {
+    public:
+        explicit Motor(const std::string& id) : LinkedComponent("DcMotor", id, "Link") {}
+    };
+    for (const std::string spelling : {"Link", "Links"}) {
+        Motor motor("DcMotor-1");
+        EXPECT_NE(motor.getProperty("Link"), nullptr);
+        EXPECT_EQ(motor.getProperty("Links"), nullptr);
+        EXPECT_TRUE(motor.setPropStr(spelling, "Led-1&#x3C;,")) << spelling;
+        EXPECT_TRUE(motor.hasLinks()) << spelling;
+    }
+    Driver driver("Diode-1");
+    EXPECT_TRUE(driver.setPropStr("Link", "Led-1,"));
+    EXPECT_TRUE(driver.hasLinks());
+    EXPECT_FALSE(driver.setPropStr("Linked", "Led-1,"));
+}
+
 TEST_F(LinkTest, LinkTexts)
 {
     struct Case

@@ -20,6 +20,11 @@ Led::Led(std::string type, std::string id) : LedBase(std::move(type), id)
         true);
 }
 
+bool Led::setPropStr(const std::string& name, const std::string& value)
+{
+    return LedBase::setPropStr(name, value) || setLinkProperty(name, value);
+}
+
 void Led::voltChanged()
 {
     eLed::voltChanged();

@@ -350,6 +350,12 @@ TEST(Led, LinksFromTheCircuitTextDriveTheNamedComponent)
     EXPECT_EQ(c.prop("Led-1", "Links"), "C-9,");
 }
 
+TEST(Led, LinkSpelledWithoutTheSFromTheCircuitTextIsReadAsLinks)
+{
+    PartCircuit c(railResistorLed("5", "100", {{"Link", "C-9"}}) + item("Capacitor", "C-9"));
+    EXPECT_EQ(c.prop("Led-1", "Links"), "C-9,");
+}
+
 TEST(LedSmd, WithoutPinsItMakesItsOwnPlainElementPins)
 {
     PartCircuit c("");
