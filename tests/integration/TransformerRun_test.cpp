@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,14 +26,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/EngineProcess.h"
-#include "support/RealtimeHost.h"
+#include "support/RealtimeEngineTest.h"
 
 namespace {
 
 using nlohmann::json;
-using tarnek_test::EngineProcess;
-using Host = tarnek_test::RealtimeHost;
 using tarnek_test::circuit_header;
 using tarnek_test::circuit_item;
 using tarnek_test::circuit_wire;
@@ -185,17 +181,9 @@ double peak_of(const Curve& curve)
     return peak;
 }
 
-class TransformerRun : public ::testing::Test
+class TransformerRun : public tarnek_test::RealtimeEngineTest
 {
 protected:
-    void SetUp() override
-    {
-        engine = std::make_unique<EngineProcess>();
-        const std::optional<int> port = engine->waitReady();
-        ASSERT_TRUE(port) << engine->readStderr();
-        host = std::make_unique<Host>(static_cast<unsigned short>(*port));
-    }
-
     // Reads frames until one is at or after `until` seconds and checks every
     // meter's samples from 200 us on against its curve, within 2 % of the
     // curve's peak (1 uA for a curve that stays at 0: rounding of the solve
@@ -235,9 +223,6 @@ protected:
         EXPECT_GT(judged, 0);
         return reached;
     }
-
-    std::unique_ptr<EngineProcess> engine;
-    std::unique_ptr<Host> host;
 };
 
 struct SecondaryCase
