@@ -252,4 +252,29 @@ TEST_F(Switches, StructuralUpdatesStopTheRunAndBadValuesAreRefused)
     ASSERT_TRUE(seen({{"Led-2", "83"}}));
 }
 
+// Relays, DIP banks and keypads stand ready, but circuit texts cannot
+// create them: each is logged and left out, and the rest of the circuit
+// streams its values.
+TEST_F(Switches, RelaysDipBanksAndKeypadsAreLeftOutOfCircuits)
+{
+    CircuitText circuit;
+    circuit.item("RelaySPST", "Relay-1", "IOn=\"0.02\"")
+        .item("SwitchDip", "SwitchDip-1", "Size=\"4\"")
+        .item("KeyPad", "KeyPad-1")
+        .stage("Switch", "Switch-1", "1", "Checked=\"true\"")
+        .wire("Relay-1-pinP2", "SwitchDip-1-switch0-pinP")
+        .item("Probe", "Resistor-1", "voltMes=\"lPin\"");
+    start(circuit);
+    ASSERT_TRUE(seen({{"Led-1", "83"}}));
+    const std::optional<json> f = host->frameWhere([](const json& f) { return f.contains("Resistor-1-lPin"); });
+    ASSERT_TRUE(f);
+    EXPECT_NEAR(f->at("Resistor-1-lPin").back().at(1).get<double>(), 5.0, 1e-3);
+    const std::string log = engine->readLog();
+    for (const char* line :
+         {"ERROR Creating Component: RelaySPST Relay-1\n", "ERROR Creating Component: SwitchDip SwitchDip-1\n",
+          "ERROR Creating Component: KeyPad KeyPad-1\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+    EXPECT_EQ(update("Relay-1", "IOn", "0.05"), no);
+}
+
 }  // namespace

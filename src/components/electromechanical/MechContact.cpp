@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "components/electromechanical/StopRun.h"
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"
 #include "kernel/eResistor.h"
@@ -42,9 +43,7 @@ void MechContact::deleteContacts()
 
 void MechContact::setupSwitches(int poles, int throws)
 {
-    Simulator* sim = Simulator::self();
-    if (sim && sim->simState() > 1)
-        sim->stopSim();
+    stop_run_before_rebuild();
 
     deleteContacts();
     const int reserved = reservedPins();
