@@ -6,90 +6,32 @@
 // Nothing here measures wall-clock time: frames are awaited with generous
 // time-outs, and assertions are on the values the stream carries.
 
+#include <cmath>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/EngineProcess.h"
-#include "support/RealtimeHost.h"
+#include "HostRun.h"
 
 namespace {
 
-using namespace std::chrono_literals;
+using host_run::CircuitText;
 using nlohmann::json;
-using tarnek_test::EngineProcess;
-using Host = tarnek_test::RealtimeHost;
-using tarnek_test::circuit_header;
-using tarnek_test::circuit_item;
-using tarnek_test::circuit_wire;
-using tarnek_test::start_message;
-using tarnek_test::update_message;
 
 // Probe record to the volts it should read.
 using Volts = std::map<std::string, double>;
-
-class CircuitText
-{
-public:
-    CircuitText& item(const std::string& type, const std::string& id, const std::string& attributes = "")
-    {
-        m_text += circuit_item(type, id, attributes);
-        return *this;
-    }
-    CircuitText& wire(const std::string& from, const std::string& to)
-    {
-        m_text += circuit_wire("Connector-" + std::to_string(++m_wires), from, to);
-        return *this;
-    }
-    // A rail "Rail-<n>" of `volts` on the pin.
-    CircuitText& rail(const std::string& n, const std::string& volts, const std::string& pin)
-    {
-        return item("Rail", "Rail-" + n, "Voltage=\"" + volts + "\"").wire("Rail-" + n + "-outnod", pin);
-    }
-    // From the pin, 1 kOhm "Resistor-<n>" to ground, its upper pin probed
-    // (record "Resistor-<n>-lPin").
-    CircuitText& load(const std::string& n, const std::string& pin)
-    {
-        const std::string r = "Resistor-" + n;
-        return item("Resistor", r, "Resistance=\"1 k\"")
-            .item("Ground", "Ground-" + n)
-            .item("Probe", r, "voltMes=\"lPin\"")
-            .wire(pin, r + "-lPin")
-            .wire(r + "-rPin", "Ground-" + n + "-Gnd");
-    }
-    CircuitText& tunnel(const std::string& n, const std::string& name)
-    {
-        return item("Tunnel", "Tunnel-" + n, name.empty() ? "" : "Name=\"" + name + "\"");
-    }
-    std::string text() const { return circuit_header() + m_text; }
-
-private:
-    std::string m_text;
-    int m_wires = 0;
-};
 
 std::string record(const std::string& n)
 {
     return "Resistor-" + n + "-lPin";
 }
 
-class Connectors : public ::testing::Test
+class Connectors : public host_run::HostRunTest
 {
 protected:
-    void SetUp() override
-    {
-        engine = std::make_unique<EngineProcess>();
-        const std::optional<int> port = engine->waitReady();
-        ASSERT_TRUE(port) << engine->readStderr();
-        host = std::make_unique<Host>(static_cast<unsigned short>(*port));
-    }
-
-    void start(const CircuitText& circuit) { ASSERT_TRUE(host->send(start_message(circuit.text()))); }
-
     // True once a frame holds every listed record at its value (its newest
     // sample) and no record that is not listed.
     bool seen(const Volts& volts)
@@ -109,23 +51,6 @@ protected:
         ADD_FAILURE() << "never shown: " << json(volts).dump() << "\n" << engine->readLog();
         return false;
     }
-
-    std::optional<json> update(const std::string& id, const std::string& property, const std::string& value)
-    {
-        if (!host->send(update_message(id, property, value)))
-            return std::nullopt;
-        return host->reply();
-    }
-
-    void expectStreamEnds()
-    {
-        EXPECT_TRUE(host->drainUntilQuiet()) << "frames went on";
-        EXPECT_TRUE(host->quietFor(300ms));
-    }
-
-    const json yes = json({{"updateCmpResult", true}});
-    std::unique_ptr<EngineProcess> engine;
-    std::unique_ptr<Host> host;
 };
 
 // Two tunnels "NET" carry a 5 V rail to a load; "OTHER" and "net" are nets

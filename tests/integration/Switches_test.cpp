@@ -7,74 +7,23 @@
 // time-outs, and assertions are on the values the stream carries.
 
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/EngineProcess.h"
-#include "support/RealtimeHost.h"
+#include "HostRun.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using host_run::CircuitText;
 using nlohmann::json;
-using tarnek_test::EngineProcess;
-using Host = tarnek_test::RealtimeHost;
-using tarnek_test::circuit_header;
-using tarnek_test::circuit_item;
-using tarnek_test::circuit_wire;
 using tarnek_test::control_message;
-using tarnek_test::start_message;
 using tarnek_test::update_message;
 
 using Leds = std::map<std::string, std::string>;
-
-// A circuit text put together item by item.
-class CircuitText
-{
-public:
-    CircuitText& item(const std::string& type, const std::string& id, const std::string& attributes = "")
-    {
-        m_text += circuit_item(type, id, attributes);
-        return *this;
-    }
-    CircuitText& wire(const std::string& from, const std::string& to)
-    {
-        m_text += circuit_wire("Connector-" + std::to_string(++m_wires), from, to);
-        return *this;
-    }
-    // A 5 V rail "Rail-<n>" on the pin.
-    CircuitText& rail(const std::string& n, const std::string& pin)
-    {
-        return item("Rail", "Rail-" + n, "Voltage=\"5\"").wire("Rail-" + n + "-outnod", pin);
-    }
-    // From the pin, 1 kOhm and the red LED "Led-<n>" to ground: "83" while
-    // the pin is at 5 V.
-    CircuitText& lamp(const std::string& n, const std::string& pin)
-    {
-        return item("Resistor", "Resistor-" + n, "Resistance=\"1 k\"")
-            .item("Led", "Led-" + n, "Color=\"Red\"")
-            .item("Ground", "Ground-" + n)
-            .wire(pin, "Resistor-" + n + "-lPin")
-            .wire("Resistor-" + n + "-rPin", "Led-" + n + "-lPin")
-            .wire("Led-" + n + "-rPin", "Ground-" + n + "-Gnd");
-    }
-    // The contact `id` (of `type`) between a rail and the lamp with the
-    // same number.
-    CircuitText& stage(const std::string& type, const std::string& id, const std::string& n,
-                       const std::string& attributes = "")
-    {
-        return item(type, id, attributes).rail(n, id + "-pinP0").lamp(n, id + "-switch0pinN");
-    }
-    std::string text() const { return circuit_header() + m_text; }
-
-private:
-    std::string m_text;
-    int m_wires = 0;
-};
 
 bool shows(const json& frame, const Leds& leds)
 {
@@ -85,19 +34,9 @@ bool shows(const json& frame, const Leds& leds)
     return true;
 }
 
-class Switches : public ::testing::Test
+class Switches : public host_run::HostRunTest
 {
 protected:
-    void SetUp() override
-    {
-        engine = std::make_unique<EngineProcess>();
-        const std::optional<int> port = engine->waitReady();
-        ASSERT_TRUE(port) << engine->readStderr();
-        host = std::make_unique<Host>(static_cast<unsigned short>(*port));
-    }
-
-    void start(const CircuitText& circuit) { ASSERT_TRUE(host->send(start_message(circuit.text()))); }
-
     // True once a frame shows every listed LED state.
     bool seen(const Leds& leds)
     {
@@ -106,26 +45,6 @@ protected:
             ADD_FAILURE() << "never shown: " << json(leds).dump() << "\n" << engine->readLog();
         return found;
     }
-
-    // The update's answer.
-    std::optional<json> update(const std::string& id, const std::string& property, const std::string& value = "")
-    {
-        if (!host->send(update_message(id, property, value)))
-            return std::nullopt;
-        return host->reply();
-    }
-
-    // The stream of a stopped run ends, and stays silent.
-    void expectStreamEnds()
-    {
-        EXPECT_TRUE(host->drainUntilQuiet()) << "frames went on";
-        EXPECT_TRUE(host->quietFor(300ms));
-    }
-
-    const json yes = json({{"updateCmpResult", true}});
-    const json no = json({{"updateCmpResult", false}});
-    std::unique_ptr<EngineProcess> engine;
-    std::unique_ptr<Host> host;
 };
 
 TEST_F(Switches, APushButtonLightsItsLedWhileDown)
@@ -147,12 +66,12 @@ TEST_F(Switches, DoubleThrowCheckedAndTwoPoleContacts)
 {
     CircuitText circuit;
     circuit.item("Switch", "Switch-1", "DT=\"true\"")
-        .rail("1", "Switch-1-pinP0")
+        .rail("1", "5", "Switch-1-pinP0")
         .lamp("1", "Switch-1-switch0pinN")
         .lamp("2", "Switch-1-switch1pinN")
         .stage("Switch", "Switch-3", "3", "Checked=\"true\"")
         .stage("Push", "Push-4", "4", "Poles=\"2\"")
-        .rail("5", "Push-4-pinP2")
+        .rail("5", "5", "Push-4-pinP2")
         .lamp("5", "Push-4-switch1pinN");
     start(circuit);
     ASSERT_TRUE(seen({{"Led-1", "0"}, {"Led-2", "83"}, {"Led-3", "83"}, {"Led-4", "0"}, {"Led-5", "0"}}));

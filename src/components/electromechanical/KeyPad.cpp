@@ -25,34 +25,26 @@ void KeyPad::remove()
     Component::remove();
 }
 
-bool KeyPad::acceptLines(const char* property, int& lines, int present)
+bool KeyPad::setLines(const char* property, int& field, int lines)
 {
     if (lines > kMaxLines) {
         std::cerr << "Error: " << Component::getId() << " " << property << ": " << lines << " is more than "
-                  << kMaxLines << "; kept " << present << std::endl;
+                  << kMaxLines << "; kept " << field << std::endl;
         return false;
     }
-    if (lines < 1)
-        lines = 1;
+    field = lines < 1 ? 1 : lines;
+    setupButtons();
     return true;
 }
 
 bool KeyPad::setRows(int rows)
 {
-    if (!acceptLines("Rows", rows, m_rows))
-        return false;
-    m_rows = rows;
-    setupButtons();
-    return true;
+    return setLines("Rows", m_rows, rows);
 }
 
 bool KeyPad::setCols(int cols)
 {
-    if (!acceptLines("Cols", cols, m_cols))
-        return false;
-    m_cols = cols;
-    setupButtons();
-    return true;
+    return setLines("Cols", m_cols, cols);
 }
 
 void KeyPad::setupButtons()

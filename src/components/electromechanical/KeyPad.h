@@ -44,9 +44,9 @@ public:
     static std::unique_ptr<ItemDescriptor> libraryItem();
 
 private:
-    // False, with one log line, for a count above kMaxLines; a count below
-    // 1 becomes 1.
-    bool acceptLines(const char* property, int& lines, int present);
+    // Stores a row or column count (below 1 gives 1) and rebuilds; false,
+    // with one log line, for a count above kMaxLines.
+    bool setLines(const char* property, int& field, int lines);
 
     int m_rows = 4;
     int m_cols = 3;

@@ -6,6 +6,7 @@
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"
 #include "kernel/eResistor.h"
+#include "properties/propertyAdapters.h"
 
 MechContact::MechContact(std::string type, std::string id) : Component(std::move(type), id), eElement(id)
 {
@@ -122,6 +123,16 @@ void MechContact::setChecked(bool checked)
     SimPause pause;
     m_state = checked;
     setSwitch(checked);
+}
+
+std::vector<comProperty*> MechContact::contactProperties()
+{
+    return {
+        new boolProp<MechContact>("DT", "Double Throw", "", this, &MechContact::isDt, &MechContact::setDt, 2, "bool"),
+        new boolProp<MechContact>("Checked", "Checked", " ", this, &MechContact::isChecked, &MechContact::setChecked, 0,
+                                  "bool"),
+        new intProp<MechContact>("Poles", "Poles", "_Poles", this, &MechContact::getPoles, &MechContact::setPoles, 2,
+                                 "uint")};
 }
 
 void MechContact::stamp()

@@ -8,6 +8,7 @@
 #include "framework/Component.h"
 #include "kernel/eElement.h"
 
+class comProperty;
 class ePin;
 class eResistor;
 
@@ -81,6 +82,9 @@ public:
     int getThrows() const { return m_throws; }
 
 protected:
+    // "DT", "Checked" and "Poles", bound to this contact grid, for the
+    // subclasses' "Main" groups.
+    std::vector<comProperty*> contactProperties();
     // Writes the admittances of `closed` into every contact (nothing
     // without poles). The per-window update of host-operated contacts ends
     // here too.

@@ -40,14 +40,7 @@ Relay::Relay(std::string type, std::string id) : MechContact(std::move(type), id
     }
     setupSwitches(1, 1);
 
-    addPropGroup(
-        {"Main",
-         {new boolProp<Relay>("DT", "Double Throw", "", this, &MechContact::isDt, &MechContact::setDt, 2, "bool"),
-          new boolProp<Relay>("Checked", "Checked", " ", this, &MechContact::isChecked, &MechContact::setChecked, 0,
-                              "bool"),
-          new intProp<Relay>("Poles", "Poles", "_Poles", this, &MechContact::getPoles, &MechContact::setPoles, 2,
-                             "uint")},
-         0});
+    addPropGroup({"Main", contactProperties(), 0});
     addPropGroup({"Electric",
                   {new doubleProp<Relay>("IOn", "IOn", "A", this, &Relay::getIOn, &Relay::setIOn, 0, "double"),
                    new doubleProp<Relay>("IOff", "IOff", "A", this, &Relay::getIOff, &Relay::setIOff, 0, "double")},

@@ -44,12 +44,6 @@ TEST(KeyPad, ANewKeypadHasSevenPins)
     ASSERT_TRUE(pad->setPropStr("Key_Labels", "AB"));
     EXPECT_EQ(pad->getPropStr("Key_Labels"), "AB");
     EXPECT_EQ(pad->getPins().size(), 7u);
-
-    const std::unique_ptr<ItemDescriptor> described = KeyPad::libraryItem();
-    EXPECT_EQ(described->name, "KeyPad");
-    EXPECT_EQ(described->category, "Switches");
-    EXPECT_EQ(described->icon, "keypad.png");
-    EXPECT_EQ(described->construct, &KeyPad::construct);
 }
 
 TEST(KeyPad, RowsAndColumns)
@@ -125,10 +119,14 @@ TEST(UnlistedContacts, CircuitTextsCannotCreateThem)
         const char* type;
         const char* id;
         ConstructFn construct;
+        LibraryItemFn libraryItem;
+        const char* name;
+        const char* icon;
     };
-    const std::vector<Case> cases = {{"RelaySPST", "Relay-1", &Relay::construct},
-                                     {"SwitchDip", "SwitchDip-1", &SwitchDip::construct},
-                                     {"KeyPad", "KeyPad-1", &KeyPad::construct}};
+    const std::vector<Case> cases = {
+        {"RelaySPST", "Relay-1", &Relay::construct, &Relay::libraryItem, "Relay (all)", "relay-spst.png"},
+        {"SwitchDip", "SwitchDip-1", &SwitchDip::construct, &SwitchDip::libraryItem, "Switch Dip", "switchdip.png"},
+        {"KeyPad", "KeyPad-1", &KeyPad::construct, &KeyPad::libraryItem, "KeyPad", "keypad.png"}};
     std::string text;
     for (const Case& k : cases)
         text += item(k.type, k.id);
@@ -140,9 +138,14 @@ TEST(UnlistedContacts, CircuitTextsCannotCreateThem)
             << c.loadErrors();
         for (const auto& descriptor : c.circuit()->getRegistry()->getItems())
             EXPECT_NE(descriptor->type, k.type);
-        const LibraryItemFn libraryItem = registered_library_item(k.type);
-        ASSERT_NE(libraryItem, nullptr) << k.type;
-        EXPECT_EQ(libraryItem()->construct, k.construct) << k.type;
+        EXPECT_EQ(registered_library_item(k.type), k.libraryItem) << k.type;
+        const std::unique_ptr<ItemDescriptor> described = k.libraryItem();
+        ASSERT_NE(described, nullptr) << k.type;
+        EXPECT_EQ(described->name, k.name);
+        EXPECT_EQ(described->category, "Switches");
+        EXPECT_EQ(described->icon, k.icon);
+        EXPECT_EQ(described->type, k.type);
+        EXPECT_EQ(described->construct, k.construct) << k.type;
     }
     EXPECT_NE(c.circuit()->getComponent("R-1"), nullptr);
 }

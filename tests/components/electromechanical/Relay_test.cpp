@@ -13,7 +13,6 @@
 
 #include "ContactTestSupport.h"
 #include "components/electromechanical/Relay.h"
-#include "framework/ItemDescriptor.h"
 #include "framework/Pin.h"
 
 namespace {
@@ -116,14 +115,6 @@ TEST(Relay, PinsPropertiesAndLibraryItem)
     ASSERT_TRUE(relay->setPropStr("DT", "true"));
     EXPECT_EQ(pin_ids(*relay), (Texts{"Relay-1-inductor-lPin", "Relay-1-inductor-rPin", "Relay-1-pinP2",
                                       "Relay-1-switch0pinN", "Relay-1-switch1pinN"}));
-
-    const std::unique_ptr<ItemDescriptor> described = Relay::libraryItem();
-    ASSERT_NE(described, nullptr);
-    EXPECT_EQ(described->name, "Relay (all)");
-    EXPECT_EQ(described->category, "Switches");
-    EXPECT_EQ(described->icon, "relay-spst.png");
-    EXPECT_EQ(described->type, "RelaySPST");
-    EXPECT_EQ(described->construct, &Relay::construct);
 }
 
 // The coil current rises through 15 mA (open), to 21 mA (closing above

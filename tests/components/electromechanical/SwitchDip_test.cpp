@@ -12,7 +12,6 @@
 #include "ContactTestSupport.h"
 #include "common/Eventually.h"
 #include "components/electromechanical/SwitchDip.h"
-#include "framework/ItemDescriptor.h"
 #include "framework/Pin.h"
 
 namespace {
@@ -101,12 +100,6 @@ TEST(SwitchDip, ANewBankHasEightConductingSwitches)
     EXPECT_EQ(rig.lit(), (std::vector<bool>{true, true, true}));
     // 5 V over the switch's 1 mOhm and 1 kOhm.
     EXPECT_NEAR(rig.c.volt("R-2-lPin"), 5.0 * 1000 / 1000.001, 1e-6);
-
-    const std::unique_ptr<ItemDescriptor> described = SwitchDip::libraryItem();
-    EXPECT_EQ(described->name, "Switch Dip");
-    EXPECT_EQ(described->icon, "switchdip.png");
-    EXPECT_EQ(described->type, "SwitchDip");
-    EXPECT_EQ(described->construct, &SwitchDip::construct);
 }
 
 TEST(SwitchDip, StateAppliesAtTheNextWindow)
