@@ -162,10 +162,12 @@ TEST(SetAttributeSharedIdTest, APressOrFlipPassesAProbeSharingTheId)
         EXPECT_EQ(loaded->setAttribute({"Push-1", "Down", ""}), 1) << probeFirst;
         EXPECT_EQ(loaded->setAttribute({"Switch-1", "x", ""}), 1) << probeFirst;
         for (Component* component : loaded->getComponents()) {
-            if (auto* push = dynamic_cast<FakePush*>(component))
+            if (auto* push = dynamic_cast<FakePush*>(component)) {
                 EXPECT_EQ(push->states, Lines{"Down"}) << probeFirst;
-            if (auto* sw = dynamic_cast<FakeSwitch*>(component))
+            }
+            if (auto* sw = dynamic_cast<FakeSwitch*>(component)) {
                 EXPECT_EQ(sw->toggles, 1) << probeFirst;
+            }
         }
     }
     // Only probes under the id: nothing took the press.
