@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,6 +17,7 @@ class CircMatrix;
 class CircuitGraph;
 class SimMeter;
 class SimSocket;
+class SimStepWorker;
 class SimTimerLoop;
 class Updatable;
 class eElement;
@@ -30,14 +30,14 @@ class eNode;
 // the queues of the settle procedure, the circuit matrix and the reactive
 // clock. A run is paced against the wall clock in batches of step windows,
 // one batch per 20 ms tick of a timer on a thread of its own; each batch runs
-// as an asynchronous task.
+// on the step thread, one thread kept for all the batches of the Simulator.
 //
 // Threads:
 //  - host thread: start, stop, pause, resume, speed; builds and changes the
 //    circuit only while no step runs (before a start, or between a pause or
 //    stop and the next resume);
 //  - timer thread: every tick (timerEvent) and wait completion;
-//  - step task: runCircuit, and every element/node callback inside it;
+//  - step thread: runCircuit, and every element/node callback inside it;
 //  - result pump: getSnapshot and the sample rings, under outputMutex.
 //
 // Lock order: outputMutex before snapshotMutex and before any ring's mutex;
@@ -97,8 +97,8 @@ public:
     void createNodes();
     // The 20 ms tick (timer thread; the caller's thread in manual mode).
     void timerEvent();
-    // One batch of step windows (the step task; the caller's thread in
-    // manual mode). Exceptions leave it; the tick's task logs them.
+    // One batch of step windows (the step thread; the caller's thread in
+    // manual mode). Exceptions leave it; the step thread logs them.
     void runCircuit();
 
     // --- Scheduling seams (set before a start) ---
@@ -265,10 +265,11 @@ private:
     int m_activeSnapshot = 0;
     std::vector<SimSnapshot> m_keptSnapshots;
 
-    // --- Timer thread and step task, guarded by m_stateMutex.
+    // --- Timer thread and step thread, guarded by m_stateMutex.
     bool m_manual = false;
     std::unique_ptr<SimTimerLoop> m_timerLoop;
-    std::future<void> m_stepTask;
+    // Runs the batches, one thread for the whole run; made at the first.
+    std::unique_ptr<SimStepWorker> m_stepWorker;
     // The thread running a batch, while one runs, and the thread running
     // stopSim, while it runs: run controls they call must not wait on them.
     std::atomic<std::thread::id> m_stepThread{};
