@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -133,15 +134,23 @@ public:
     bool rewriteChangedNodes();
 
     // --- Output sampling and snapshots ---
+    // Registers an output element (once) and makes it a new status record
+    // (at every call), in time proportional to the records of its id.
     void addOutputElement(eElement* element);
+    // The element is no longer sampled, and the records its registrations
+    // made leave the list; each is freed once no published snapshot lists
+    // it any more. Time proportional to the records of its id.
     void removeOutputElement(eElement* element);
     void sampleOutputElements(std::uint64_t time);
+    // Publishes the present lists as a new snapshot. The step's output
+    // publishes only when a list changed since the last publication.
     void publishSnapshot();
     // The latest published snapshot; two empty lists before the first.
     SimSnapshot getSnapshot();
     // Held by the step while it samples, and by a reader of the rings.
     std::mutex& getOutputMutex() { return m_outputMutex; }
-    const std::vector<std::unique_ptr<ElementStatus>>& getStatusList() const { return m_statusList; }
+    // The status records in registration order.
+    std::vector<std::shared_ptr<ElementStatus>> getStatusList() const;
     std::size_t getKeptSnapshotCount();
 
     // --- Values of the run ---
@@ -190,7 +199,10 @@ private:
     void waitForStep();
     bool onStepThread() const;
     bool onStoppingThread() const;
-    void rebuildOutputMap();
+    // Gathers the meters' records; true when they or the status records
+    // differ from the last publication.
+    bool gatherOutputLists();
+    void publishGathered();
 
     // Wait completions on the timer thread.
     void onStartTimer(bool cancelled);
@@ -213,19 +225,49 @@ private:
     eElement* m_callbackQueue = nullptr;
     eElement* m_nonLinearQueue = nullptr;
     std::vector<eElement*> m_elementList;
-    std::vector<eElement*> m_outputElements;
-    // Each output element with the status records named with its id.
-    std::vector<std::pair<eElement*, std::vector<ElementStatus*>>> m_outputMap;
+    // The status records of one id, in registration order; every output
+    // element of that id writes into each of them.
+    struct IdRecords
+    {
+        std::vector<ElementStatus*> records;
+        int elements = 0;  // output elements registered under the id
+    };
+    // One output element, in registration order.
+    struct OutputEntry
+    {
+        eElement* element;
+        IdRecords* id;
+    };
+    // The records, in registration order, each with the element whose
+    // registration made it.
+    struct StatusRecord
+    {
+        std::shared_ptr<ElementStatus> status;
+        eElement* owner;
+    };
+    // Where an output element sits in the lists.
+    struct OutputPlace
+    {
+        std::list<OutputEntry>::iterator entry;
+        std::vector<std::list<StatusRecord>::iterator> records;  // those its registrations made
+    };
+    std::list<OutputEntry> m_outputElements;
+    std::unordered_map<eElement*, OutputPlace> m_outputPlaces;
+    std::unordered_map<std::string, IdRecords> m_recordsById;
     std::vector<Updatable*> m_updateList;
     std::vector<SimSocket*> m_socketList;
     std::vector<SimMeter*> m_meterList;
-    std::vector<std::unique_ptr<ElementStatus>> m_statusList;
-    // Immutable copy of the record list shared by published snapshots.
+    std::list<StatusRecord> m_statusList;
+    // The record list changed since the last publication.
+    bool m_statusesChanged = true;
+    // The record list as last published; it shares the ownership of its
+    // records, so a removed record lives as long as a snapshot lists it.
     std::shared_ptr<const std::vector<ElementStatus*>> m_statusView;
     // Step thread only: the meters' records gathered at each output, and the
     // published list they were last equal to.
     std::vector<MeterData*> m_meterRecords;
     std::shared_ptr<const std::vector<MeterData*>> m_publishedMeters;
+    bool m_published = false;
     CircuitGraph* m_graph = nullptr;
 
     // --- Run state, guarded by m_stateMutex for every change.

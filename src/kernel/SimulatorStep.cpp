@@ -168,7 +168,10 @@ void Simulator::output()
             m_meterList[i]->sample(now);
         sampleOutputElements(now);
     }
-    publishSnapshot();
+    // The records' rings hold the new samples; a snapshot only lists the
+    // records, so a new one is published only when a list changed.
+    if (gatherOutputLists())
+        publishGathered();
 }
 
 Simulator::Settle Simulator::settle()
