@@ -20,6 +20,7 @@
 #include "kernel/ePin.h"
 
 std::atomic<Simulator*> Simulator::s_self{nullptr};
+std::atomic<std::uint64_t> Simulator::s_structureVersion{0};
 
 namespace {
 
@@ -162,6 +163,7 @@ void Simulator::createNodes()
         delete node;
     }
     m_nodeList.clear();
+    structureChanged();
 
     std::vector<std::string> ids;
     if (m_graph)

@@ -129,6 +129,12 @@ public:
     const std::vector<eNode*>& getNodeList() const { return m_nodeList; }
     const std::vector<Updatable*>& getUpdateList() const { return m_updateList; }
 
+    // A count that moves whenever an element or node comes or goes, a pin
+    // joins or leaves a node, or a pin is renamed: what a meter found by id
+    // stays valid while it stands still.
+    static std::uint64_t structureVersion() { return s_structureVersion.load(std::memory_order_acquire); }
+    static void structureChanged() { s_structureVersion.fetch_add(1, std::memory_order_acq_rel); }
+
     // Writes the rows of the queued nodes and solves once; false when no
     // node was queued (then nothing is solved).
     bool rewriteChangedNodes();
@@ -210,6 +216,7 @@ private:
     void onTimer(bool ok, bool cancelled, const std::string& message);
 
     static std::atomic<Simulator*> s_self;
+    static std::atomic<std::uint64_t> s_structureVersion;
 
     // Held while samples are written and while a reader reads the rings.
     std::mutex m_outputMutex;

@@ -89,16 +89,19 @@ void Simulator::cancelEvent(eElement* element)
 void Simulator::addElement(eElement* element)
 {
     add_unique(m_elementList, element);
+    structureChanged();
 }
 
 void Simulator::removeElement(eElement* element)
 {
     remove_all(m_elementList, element);
+    structureChanged();
 }
 
 void Simulator::addNode(eNode* node)
 {
     add_unique(m_nodeList, node);
+    structureChanged();
 }
 
 void Simulator::addUpdatable(Updatable* updatable)
