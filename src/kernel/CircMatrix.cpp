@@ -149,29 +149,6 @@ void CircMatrix::setCell(int row, int column, double value)
             value;
 }
 
-void CircMatrix::setRhs(int row, double value)
-{
-    if (row < 1 || row > m_size)
-        return;
-    const int c = m_circuitOf[static_cast<std::size_t>(row - 1)];
-    if (c < 0)
-        return;
-    m_circuits[static_cast<std::size_t>(c)]
-        .rhs[static_cast<std::size_t>(m_positionOf[static_cast<std::size_t>(row - 1)])] = value;
-}
-
-void CircMatrix::markAdmitChanged(int circuit)
-{
-    if (circuit >= 0 && circuit < static_cast<int>(m_admitChangedBits.size()))
-        m_admitChangedBits[static_cast<std::size_t>(circuit)] = 1;
-}
-
-void CircMatrix::markCurrChanged(int circuit)
-{
-    if (circuit >= 0 && circuit < static_cast<int>(m_currChangedBits.size()))
-        m_currChangedBits[static_cast<std::size_t>(circuit)] = 1;
-}
-
 const std::vector<eNode*>& CircMatrix::getCircuitNodes(int circuit) const
 {
     return m_circuits.at(static_cast<std::size_t>(circuit)).nodes;

@@ -30,7 +30,7 @@ public:
 
     // Circuits of more nodes than this are kept sparse (chosen by benchmark:
     // below it the dense factors are as fast).
-    static constexpr int kSparseThreshold = 32;
+    static constexpr int kSparseThreshold = 16;
 
     CircMatrix(const CircMatrix&) = delete;
     CircMatrix& operator=(const CircMatrix&) = delete;
@@ -50,9 +50,26 @@ public:
     // Row writes of the nodes (numbers from 1). A cell outside the row's
     // circuit is never read, so it is not stored.
     void setCell(int row, int column, double value);
-    void setRhs(int row, double value);
-    void markAdmitChanged(int circuit);
-    void markCurrChanged(int circuit);
+    // Inline: every window's current changes go through these.
+    void setRhs(int row, double value)
+    {
+        if (row < 1 || row > m_size)
+            return;
+        const std::size_t index = static_cast<std::size_t>(row - 1);
+        const int c = m_circuitOf[index];
+        if (c >= 0)
+            m_circuits[static_cast<std::size_t>(c)].rhs[static_cast<std::size_t>(m_positionOf[index])] = value;
+    }
+    void markAdmitChanged(int circuit)
+    {
+        if (circuit >= 0 && circuit < static_cast<int>(m_admitChangedBits.size()))
+            m_admitChangedBits[static_cast<std::size_t>(circuit)] = 1;
+    }
+    void markCurrChanged(int circuit)
+    {
+        if (circuit >= 0 && circuit < static_cast<int>(m_currChangedBits.size()))
+            m_currChangedBits[static_cast<std::size_t>(circuit)] = 1;
+    }
 
     // The size above which the next analysis keeps circuits sparse (a seam
     // for tests and benchmarks; 0 keeps every circuit of two nodes or more

@@ -141,7 +141,7 @@ bool SparseBlock::factor()
     if (klu.numeric) {
         if (klu_refactor(ap, ai, ax, klu.symbolic, klu.numeric, &klu.common) && klu.common.status == KLU_OK
             && klu_rcond(klu.symbolic, klu.numeric, &klu.common)
-            && klu.common.rcond >= kRefactorRcondRatio * klu.factorRcond)
+            && klu.common.rcond >= kRefactorRcondRatio * klu.factorRcond && extractFactors())
             return true;
         dropFactors();
     }
@@ -156,15 +156,106 @@ bool SparseBlock::factor()
         return false;
     }
     klu.factorRcond = klu_rcond(klu.symbolic, klu.numeric, &klu.common) ? klu.common.rcond : 0.0;
+    if (!extractFactors()) {
+        dropFactors();
+        return false;
+    }
+    return true;
+}
+
+bool SparseBlock::extractFactors()
+{
+    Klu& klu = *m_klu;
+    const std::size_t k = static_cast<std::size_t>(m_k);
+    const std::size_t lnz = static_cast<std::size_t>(klu.numeric->lnz);
+    const std::size_t unz = static_cast<std::size_t>(klu.numeric->unz);
+    const std::size_t fnz = static_cast<std::size_t>(klu.numeric->nzoff);
+    const std::size_t blocks = static_cast<std::size_t>(klu.symbolic->nblocks);
+    std::vector<int> lp(k + 1), li(lnz), up(k + 1), ui(unz);
+    std::vector<double> lx(lnz), ux(unz);
+    m_fStart.assign(k + 1, 0);
+    m_fRows.assign(fnz, 0);
+    m_fValues.assign(fnz, 0.0);
+    m_rowPerm.assign(k, 0);
+    m_columnPerm.assign(k, 0);
+    m_rowScale.assign(k, 1.0);
+    m_blockStart.assign(blocks + 1, 0);
+    if (!klu_extract(klu.numeric, klu.symbolic, lp.data(), li.data(), lx.data(), up.data(), ui.data(), ux.data(),
+                     m_fStart.data(), m_fRows.data(), m_fValues.data(), m_rowPerm.data(), m_columnPerm.data(),
+                     m_rowScale.data(), m_blockStart.data(), &klu.common))
+        return false;
+    // Rows are divided by their scale factors (given in pivot order): the
+    // solve multiplies by the reciprocals, as it does by U's diagonal's.
+    if (klu.common.scale > 0) {
+        for (double& factor : m_rowScale)
+            factor = 1.0 / factor;
+    } else {
+        std::fill(m_rowScale.begin(), m_rowScale.end(), 1.0);
+    }
+
+    // Both triangles without their diagonals; U's diagonal apart.
+    m_lStart.assign(k + 1, 0);
+    m_uStart.assign(k + 1, 0);
+    m_lRows.clear();
+    m_lValues.clear();
+    m_uRows.clear();
+    m_uValues.clear();
+    m_uInverse.assign(k, 0.0);
+    for (std::size_t c = 0; c < k; ++c) {
+        for (int p = lp[c]; p < lp[c + 1]; ++p) {
+            if (static_cast<std::size_t>(li[static_cast<std::size_t>(p)]) != c) {
+                m_lRows.push_back(li[static_cast<std::size_t>(p)]);
+                m_lValues.push_back(lx[static_cast<std::size_t>(p)]);
+            }
+        }
+        m_lStart[c + 1] = static_cast<int>(m_lRows.size());
+        for (int p = up[c]; p < up[c + 1]; ++p) {
+            if (static_cast<std::size_t>(ui[static_cast<std::size_t>(p)]) == c) {
+                m_uInverse[c] = 1.0 / ux[static_cast<std::size_t>(p)];
+            } else {
+                m_uRows.push_back(ui[static_cast<std::size_t>(p)]);
+                m_uValues.push_back(ux[static_cast<std::size_t>(p)]);
+            }
+        }
+        m_uStart[c + 1] = static_cast<int>(m_uRows.size());
+    }
+    m_work.assign(k, 0.0);
     return true;
 }
 
 void SparseBlock::solve(std::vector<double>& rhs)
 {
-    Klu& klu = *m_klu;
-    if (!klu.numeric || static_cast<int>(rhs.size()) < m_k)
+    if (!m_klu->numeric || static_cast<int>(rhs.size()) < m_k)
         return;
-    klu_solve(klu.symbolic, klu.numeric, m_k, 1, rhs.data(), &klu.common);
+    const std::size_t k = static_cast<std::size_t>(m_k);
+    double* x = m_work.data();
+    for (std::size_t i = 0; i < k; ++i) {
+        x[i] = rhs[static_cast<std::size_t>(m_rowPerm[i])] * m_rowScale[i];
+    }
+    // Block by block from the last: the blocks after a block are solved
+    // when its entries above the diagonal blocks are taken off.
+    for (std::size_t b = m_blockStart.size() - 1; b-- > 0;) {
+        const std::size_t first = static_cast<std::size_t>(m_blockStart[b]);
+        const std::size_t end = static_cast<std::size_t>(m_blockStart[b + 1]);
+        for (std::size_t c = first; c < end; ++c) {  // L, unit diagonal
+            const double value = x[c];
+            for (int p = m_lStart[c]; p < m_lStart[c + 1]; ++p)
+                x[m_lRows[static_cast<std::size_t>(p)]] -= m_lValues[static_cast<std::size_t>(p)] * value;
+        }
+        for (std::size_t c = end; c-- > first;) {  // U
+            const double value = x[c] * m_uInverse[c];
+            x[c] = value;
+            for (int p = m_uStart[c]; p < m_uStart[c + 1]; ++p)
+                x[m_uRows[static_cast<std::size_t>(p)]] -= m_uValues[static_cast<std::size_t>(p)] * value;
+        }
+        for (std::size_t c = first; c < end; ++c) {  // F
+            const double value = x[c];
+            for (int p = m_fStart[c]; p < m_fStart[c + 1]; ++p)
+                x[m_fRows[static_cast<std::size_t>(p)]] -= m_fValues[static_cast<std::size_t>(p)] * value;
+        }
+    }
+    for (std::size_t i = 0; i < k; ++i)
+        rhs[static_cast<std::size_t>(m_columnPerm[i])] = x[i];
 }
 
 void SparseBlock::toDense(std::vector<double>& out) const

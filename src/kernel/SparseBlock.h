@@ -42,6 +42,9 @@ public:
 private:
     struct Klu;
 
+    // Copies the factors out of KLU into the plain arrays the solve walks
+    // (its own solve pays for its packed storage on every column).
+    bool extractFactors();
     // The slot of (row, column) in the values, or -1.
     std::ptrdiff_t find(int row, int column) const;
     // Builds the compressed columns and the row lookup from the pattern.
@@ -60,4 +63,15 @@ private:
     std::vector<int> m_rowColumns;
     std::vector<int> m_rowSlots;
     std::unique_ptr<Klu> m_klu;
+
+    // The factors of the permuted, scaled matrix, (Rs \ A)(P, Q) = L U + F,
+    // block upper triangular: blocks m_blockStart[b] .. m_blockStart[b + 1].
+    // L without its unit diagonal and U without its diagonal (kept as
+    // reciprocals), by column;
+    // F holds the entries above the diagonal blocks, by column.
+    std::vector<int> m_lStart, m_lRows, m_uStart, m_uRows, m_fStart, m_fRows;
+    std::vector<double> m_lValues, m_uValues, m_uInverse, m_fValues;
+    std::vector<int> m_rowPerm, m_columnPerm, m_blockStart;
+    std::vector<double> m_rowScale;  // 1 / Rs, in pivot order
+    std::vector<double> m_work;      // solve scratch
 };
