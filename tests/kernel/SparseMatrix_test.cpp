@@ -20,20 +20,6 @@
 
 namespace {
 
-// One off-diagonal entry from a pin's node toward another node, with no
-// diagonal term (a one-way coupling, as controlled sources make).
-class Coupling : public eElement
-{
-public:
-    Coupling(const std::string& id, ePin* pin, ePin* toward, double value) : eElement(id), toward(toward), value(value)
-    {
-        m_pins.assign(1, pin);
-    }
-    void stamp() override { m_pins[0]->addCoupling(toward->getNode()->getNumber(), value); }
-    ePin* toward;
-    double value;
-};
-
 // A circuit built on its own Simulator, started with a given threshold.
 class Bench
 {
@@ -87,7 +73,7 @@ public:
     void coupling(const std::string& from, const std::string& toward, double value)
     {
         ePin* target = at(toward);
-        elements.push_back(std::make_unique<Coupling>("K" + std::to_string(++count), at(from), target, value));
+        elements.push_back(std::make_unique<Coupler>("K" + std::to_string(++count), at(from), target, value));
     }
 
     void start() { sim->startSim(false); }
