@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
 
+#include "framework/Circuit.h"
 #include "framework/IoPin.h"
 #include "framework/ItemClasses.h"
 #include "kernel/AnalogClock.h"
@@ -15,6 +19,72 @@ namespace {
 
 // The "Wave_Type" texts, by wave type number.
 const char* const kWaveTypeNames[] = {"Sine", "Saw", "Triangle", "Square", "Random", "Wav"};
+
+// Little-endian reads from a RIFF file; each is false once the file ends.
+class RiffReader
+{
+public:
+    explicit RiffReader(std::istream& in) : m_in(in) {}
+
+    bool id(std::string& out)
+    {
+        char bytes[4];
+        if (!m_in.read(bytes, 4))
+            return false;
+        out.assign(bytes, 4);
+        return true;
+    }
+    bool u16(std::uint16_t& out)
+    {
+        unsigned char b[2];
+        if (!m_in.read(reinterpret_cast<char*>(b), 2))
+            return false;
+        out = static_cast<std::uint16_t>(b[0] | b[1] << 8);
+        return true;
+    }
+    bool u32(std::uint32_t& out)
+    {
+        unsigned char b[4];
+        if (!m_in.read(reinterpret_cast<char*>(b), 4))
+            return false;
+        out = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8
+              | static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+        return true;
+    }
+    // Skipping past the end succeeds; the next read fails.
+    bool skip(std::uint64_t bytes) { return bool(m_in.seekg(static_cast<std::streamoff>(bytes), std::ios::cur)); }
+
+private:
+    std::istream& m_in;
+};
+
+// One sample of `bytes` bytes at `p`, little-endian: unsigned 8-bit and
+// signed 16-bit integers, 32- and 64-bit IEEE floats.
+double decode_sample(const unsigned char* p, int bytes)
+{
+    switch (bytes) {
+    case 1:
+        return p[0];
+    case 2:
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | p[1] << 8));
+    case 4: {
+        std::uint32_t bits = 0;
+        for (int i = 3; i >= 0; --i)
+            bits = bits << 8 | p[i];
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    default: {
+        std::uint64_t bits = 0;
+        for (int i = 7; i >= 0; --i)
+            bits = bits << 8 | p[i];
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    }
+}
 
 }  // namespace
 
@@ -133,9 +203,136 @@ void WaveGen::setDuty(double percent)
     m_duty = std::clamp(percent, 0.0, 100.0);
 }
 
+// Reads channel 0 of a RIFF/WAVE file into the sample table and plays it at
+// the file's sample rate. Everything it finds goes to the log; nothing is
+// reported to the caller.
 void WaveGen::setFile(std::string name)
 {
+    // The table is rebuilt while no step reads it.
+    Simulator* sim = Simulator::self();
+    if (sim && sim->simState() > 1)
+        sim->stopSim();
     m_fileName = std::move(name);
+    if (m_fileName.empty())
+        return;
+
+    // Beside the generator's own circuit file; a circuit text without one
+    // (the host's) leaves the name to the working folder, and an absolute
+    // name stands as it is.
+    namespace fs = std::filesystem;
+    fs::path path(m_fileName);
+    Circuit* circuit = getCircuit();
+    if (circuit && !circuit->getFilePath().empty())
+        path = fs::path(circuit->getFilePath()).parent_path() / path;
+
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (!fs::exists(status)) {
+        std::cerr << "WaveGen::setFile Error: file doesn't exist:\n" << path << "\n";
+        return;
+    }
+    // Only a regular file: a FIFO would block the engine and a device feed
+    // it without end.
+    std::ifstream file;
+    if (fs::is_regular_file(status))
+        file.open(path, std::ios::in | std::ios::binary);
+    if (!file.is_open()) {
+        std::cerr << "WaveGen::setFile Could not open:\n" << path << "\n";
+        return;
+    }
+    loadWav(file, path);
+}
+
+void WaveGen::loadWav(std::istream& file, const std::filesystem::path& path)
+{
+    // The header: each field is kept as it is read, even when a later one
+    // fails.
+    RiffReader in(file);
+    std::string riff, wave, fmt;
+    std::uint32_t ignored = 0;
+    std::uint32_t formatSize = 0;
+    bool read = in.id(riff) && in.u32(ignored) && in.id(wave) && in.id(fmt) && in.u32(formatSize)
+                && in.u16(m_audioFormat) && in.u16(m_channels) && in.u32(m_sampleRate) && in.u32(ignored)
+                && in.u16(m_blockAlign) && in.u16(m_bitsPerSample) && formatSize >= 16 && in.skip(formatSize - 16);
+
+    // Up to the "data" chunk. RIFF pads an odd-sized chunk with one byte.
+    bool found = false;
+    std::int32_t dataSize = 0;
+    while (read) {
+        std::string id;
+        std::uint32_t size = 0;
+        read = in.id(id) && in.u32(size);
+        if (!read)
+            break;
+        if (id == "data") {
+            found = true;
+            dataSize = static_cast<std::int32_t>(size);
+            break;
+        }
+        std::cerr << "WaveGen::setFile Warning: Section not supported: " << id << "\n";
+        read = in.skip(std::uint64_t{size} + (size & 1));
+    }
+
+    if (riff != "RIFF" || wave != "WAVE" || fmt != "fmt " || !found || dataSize == 0 || m_channels == 0
+        || m_blockAlign == 0) {
+        std::cout << "WaveGen::setFile Error reading wav file:\n" << path << "\n" << std::flush;
+        return;
+    }
+
+    const int bytes = m_blockAlign / m_channels;
+    double upper = 0;
+    double lower = 0;
+    if (m_audioFormat == 1) {
+        std::cerr << "WaveGen::setFile Audio format: PCM" << m_bitsPerSample << "bits" << m_channels << "Channels";
+        if (bytes == 1) {
+            upper = 255;
+        } else if (bytes == 2) {
+            upper = 32767;
+            lower = -32768;
+        } else {
+            std::cerr << "WaveGen::setFile Error: PCM format" << bytes << "bytes";
+            return;
+        }
+    } else if (m_audioFormat == 3) {
+        if (bytes != 4 && bytes != 8) {
+            std::cout << "WaveGen::setFile Error: IEEE_FLOAT format" << bytes << "bytes" << std::flush;
+            return;
+        }
+        std::cout << "WaveGen::setFile Audio format: IEEE_FLOAT" << m_bitsPerSample << "bits" << m_channels
+                  << "Channels" << std::flush;
+        upper = 1;
+        lower = -1;
+    } else {
+        std::cout << "WaveGen::setFile Error: Audio format not supported:" << std::flush;
+        return;
+    }
+
+    m_upper = upper;
+    m_lower = lower;
+    m_samples.clear();
+    // The table grows with the frames actually read: the declared size only
+    // bounds them, so a header cannot make it allocate ahead of the data. A
+    // size that gives no whole frame (or is negative, 2^31 bytes or more)
+    // loads nothing and still succeeds.
+    const std::size_t frameBytes = static_cast<std::size_t>(bytes) * m_channels;
+    std::int64_t frames = dataSize / static_cast<std::int32_t>(m_blockAlign);
+    std::vector<unsigned char> buffer;
+    while (frames > 0) {
+        const std::int64_t batch = std::min<std::int64_t>(frames, 4096);
+        buffer.resize(static_cast<std::size_t>(batch) * frameBytes);
+        file.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
+        const std::size_t whole = static_cast<std::size_t>(file.gcount()) / frameBytes;
+        for (std::size_t i = 0; i < whole; ++i) {
+            const double x = decode_sample(&buffer[i * frameBytes], bytes);
+            m_samples.push_back(x > upper ? 1.0 : x < lower ? 0.0 : (x - lower) / (upper - lower));
+        }
+        if (static_cast<std::int64_t>(whole) < batch)
+            break;  // the file ended before the declared size
+        frames -= batch;
+    }
+
+    setFreq(m_sampleRate);
+    std::cout << "WaveGen::setFile Success Loaded wav file:\n" << path << "\n" << std::flush;
 }
 
 void WaveGen::setBipolar(bool on)

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <iosfwd>
 #include <memory>
 #include <random>
 #include <string>
@@ -108,6 +110,9 @@ private:
     // sets the next delay of a square wave.
     double level(double t, double period);
     void writeOutputs(double g);
+    // The WAV file's header, then its first channel; `path` names it in
+    // the log lines.
+    void loadWav(std::istream& file, const std::filesystem::path& path);
 
     std::atomic<bool> m_bipolar{false};
     std::atomic<bool> m_floating{false};
