@@ -5,9 +5,9 @@
 // Runs use 1 ms step windows at a high speed setting; frames are awaited
 // with generous time-outs and never timed.
 
+#include <cmath>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,14 +16,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/EngineProcess.h"
-#include "support/RealtimeHost.h"
+#include "support/RealtimeEngineTest.h"
 
 namespace {
 
 using nlohmann::json;
-using tarnek_test::EngineProcess;
-using Host = tarnek_test::RealtimeHost;
 using tarnek_test::circuit_header;
 using tarnek_test::circuit_item;
 using tarnek_test::circuit_wire;
@@ -77,16 +74,6 @@ bool is_high(const Sample& s)
     return s.volts > kHigh / 2;
 }
 
-// The times at which the level changes (the first sample at the new level).
-std::vector<std::uint64_t> edge_times(const Samples& samples, std::uint64_t from = 0)
-{
-    std::vector<std::uint64_t> times;
-    for (std::size_t i = 1; i < samples.size(); ++i)
-        if (samples[i].time >= from && is_high(samples[i - 1]) != is_high(samples[i]))
-            times.push_back(samples[i].time);
-    return times;
-}
-
 // Every sample from `from` on sits at the level the edges give (low before
 // the first, then high and low in turns), and every edge from `from` up to
 // the last sample has a sample at its exact time.
@@ -111,17 +98,9 @@ void expect_square(const Samples& samples, const std::vector<std::uint64_t>& edg
     }
 }
 
-class ClockRun : public ::testing::Test
+class ClockRun : public tarnek_test::RealtimeEngineTest
 {
 protected:
-    void SetUp() override
-    {
-        engine = std::make_unique<EngineProcess>();
-        const std::optional<int> port = engine->waitReady();
-        ASSERT_TRUE(port) << engine->readStderr();
-        host = std::make_unique<Host>(static_cast<unsigned short>(*port));
-    }
-
     // Reads frames until every record has a sample at or after `until`.
     void collectUntil(std::uint64_t until)
     {
@@ -152,8 +131,6 @@ protected:
         EXPECT_EQ(host->reply(), json({{"updateCmpResult", applied}})) << property << " " << value;
     }
 
-    std::unique_ptr<EngineProcess> engine;
-    std::unique_ptr<Host> host;
     std::map<std::string, Samples> samples;
 };
 
@@ -189,28 +166,43 @@ TEST_F(ClockRun, EdgesFallExactlyWhereThePeriodAndTheCarryPutThem)
         ASSERT_NEAR(s.volts, 0.0, 1e-6) << "at " << s.time;
 }
 
-// After a change the next window drives the pin low and the first edge
-// follows half the new period later: edges at W + k half, W a window start.
-// Returns W (0 when no such run of edges is found).
-std::uint64_t expect_restart(const Samples& samples, std::uint64_t from, std::uint64_t half)
+// Whether every sample after `start` sits at the level the edges give
+// (the sample at `start` itself may still show the level before), and the
+// samples reach the fourth edge.
+bool fits(const Samples& samples, const std::vector<std::uint64_t>& edges, std::uint64_t start)
 {
-    const std::vector<std::uint64_t> edges = edge_times(samples, from);
-    // The old period may still show an edge or two before the restart.
-    for (std::size_t first = 0; first < edges.size(); ++first) {
-        bool even = edges.size() - first >= 4;
-        for (std::size_t i = first + 1; even && i < edges.size(); ++i)
-            even = edges[i] - edges[i - 1] == half;
-        if (!even)
+    std::size_t passed = 0;
+    for (const Sample& s : samples) {
+        if (s.time <= start)
             continue;
-        const std::uint64_t start = edges[first] - half;
-        EXPECT_EQ((start - 1) % kWindow, 0u) << "the restart is not at a window's start: " << start;
-        std::vector<std::uint64_t> expected;
-        for (std::size_t i = first; i < edges.size(); ++i)
-            expected.push_back(edges[i]);
-        expect_square(samples, expected, start);
+        while (passed < edges.size() && edges[passed] <= s.time)
+            ++passed;
+        if (std::abs(s.volts - (passed % 2 ? kHigh : 0.0)) > 1e-6)
+            return false;
+    }
+    return passed >= 4;
+}
+
+// After a change the next window drives the pin low and the first edge
+// follows half the new period later. The old period may still show an edge
+// or two before that window, so the restart is the first window start, half
+// a period before a rising edge, from which on every sample fits the new
+// clock. Returns it (0 when there is none).
+std::uint64_t expect_restart(const Samples& samples, std::uint64_t from, double hertz)
+{
+    const std::uint64_t half = static_cast<std::uint64_t>(1e12 / hertz) / 2;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        const bool rising = !is_high(samples[i - 1]) && is_high(samples[i]);
+        if (!rising || samples[i].time < from + half)
+            continue;
+        const std::uint64_t start = samples[i].time - half;
+        const std::vector<std::uint64_t> edges = clock_edges(hertz, start, samples.back().time);
+        if ((start - 1) % kWindow != 0 || !fits(samples, edges, start))
+            continue;
+        expect_square(samples, edges, start + 1);
         return start;
     }
-    ADD_FAILURE() << "no run of edges " << half << " ps apart after " << from;
+    ADD_FAILURE() << "no restart at " << hertz << " Hz after " << from;
     return 0;
 }
 
@@ -225,7 +217,7 @@ TEST_F(ClockRun, HostUpdatesRestartStopAndKeepTheClock)
     update("Clock-1", "Freq", "20 Hz");
     std::uint64_t from = now(record);
     collectUntil(from + 250 * kWindow);
-    expect_restart(samples[record], from, 25000000000);
+    expect_restart(samples[record], from, 20);
 
     update("Clock-1", "Running", "false");
     from = now(record);
@@ -252,14 +244,14 @@ TEST_F(ClockRun, HostUpdatesRestartStopAndKeepTheClock)
     update("Clock-1", "Running", "true");
     from = now(record);
     collectUntil(from + 400 * kWindow);
-    const std::uint64_t start = expect_restart(samples[record], from, 50000000000);
+    const std::uint64_t start = expect_restart(samples[record], from, 10);
 
     // Neither an "Out" through its property nor a refused frequency touches
     // the running clock: its edges go on where they were.
     update("Clock-1", "Out", "false");
     update("Clock-1", "Freq", "nan", false);
     collectUntil(now(record) + 300 * kWindow);
-    expect_square(samples[record], clock_edges(10, start, now(record)), start);
+    expect_square(samples[record], clock_edges(10, start, now(record)), start + 1);
     EXPECT_NE(engine->readLog().find("Clock-1 Freq: \"nan\" is not a finite number"), std::string::npos);
 }
 

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -23,22 +22,19 @@
 
 #include "common/Eventually.h"
 #include "common/WavFile.h"
-#include "support/EngineProcess.h"
-#include "support/RealtimeHost.h"
+#include "support/RealtimeEngineTest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using tarnek_test::EngineProcess;
-using tarnek_test::TempFolder;
-using wav_test::Wav;
-using Host = tarnek_test::RealtimeHost;
 using tarnek_test::circuit_header;
 using tarnek_test::circuit_item;
 using tarnek_test::circuit_wire;
 using tarnek_test::start_message;
+using tarnek_test::TempFolder;
 using tarnek_test::update_message;
+using wav_test::Wav;
 
 constexpr std::uint64_t kWindow = 1000000000;   // 1 ms
 constexpr std::uint64_t kPeriod = 10000000000;  // 100 Hz
@@ -77,17 +73,9 @@ Wav at_100_hz(std::string data)
     return w;
 }
 
-class WavFileRun : public ::testing::Test
+class WavFileRun : public tarnek_test::RealtimeEngineTest
 {
 protected:
-    void SetUp() override
-    {
-        engine = std::make_unique<EngineProcess>();
-        const std::optional<int> port = engine->waitReady();
-        ASSERT_TRUE(port) << engine->readStderr();
-        host = std::make_unique<Host>(static_cast<unsigned short>(*port));
-    }
-
     fs::path write(const Wav& w, const std::string& name)
     {
         const fs::path path = files.path() / name;
@@ -142,8 +130,6 @@ protected:
     bool logHas(const std::string& text) { return engine->readLog().find(text) != std::string::npos; }
 
     TempFolder files;
-    std::unique_ptr<EngineProcess> engine;
-    std::unique_ptr<Host> host;
     std::map<std::string, std::vector<Sample>> samples;
 };
 

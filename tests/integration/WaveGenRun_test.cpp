@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,14 +16,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/EngineProcess.h"
-#include "support/RealtimeHost.h"
+#include "support/RealtimeEngineTest.h"
 
 namespace {
 
 using nlohmann::json;
-using tarnek_test::EngineProcess;
-using Host = tarnek_test::RealtimeHost;
 using tarnek_test::circuit_header;
 using tarnek_test::circuit_item;
 using tarnek_test::circuit_wire;
@@ -76,17 +72,9 @@ double sine(double x)
     return 0.5 + 0.5 * std::sin(2 * kPi * x);
 }
 
-class WaveGenRun : public ::testing::Test
+class WaveGenRun : public tarnek_test::RealtimeEngineTest
 {
 protected:
-    void SetUp() override
-    {
-        engine = std::make_unique<EngineProcess>();
-        const std::optional<int> port = engine->waitReady();
-        ASSERT_TRUE(port) << engine->readStderr();
-        host = std::make_unique<Host>(static_cast<unsigned short>(*port));
-    }
-
     // Reads frames until every probe record has a sample at or after
     // `until`; wire meters (one newest sample per frame) are kept as they
     // come.
@@ -135,8 +123,6 @@ protected:
         EXPECT_EQ(host->reply(), json({{"updateCmpResult", applied}})) << property << " " << value;
     }
 
-    std::unique_ptr<EngineProcess> engine;
-    std::unique_ptr<Host> host;
     std::map<std::string, Samples> samples;
 };
 
