@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,28 +15,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/RealtimeEngineTest.h"
+#include "integration/ProbeRunTest.h"
 
 namespace {
 
+using namespace tarnek_test;
 using nlohmann::json;
-using tarnek_test::circuit_header;
-using tarnek_test::circuit_item;
-using tarnek_test::circuit_wire;
-using tarnek_test::control_message;
-using tarnek_test::start_message;
-using tarnek_test::update_message;
 
-constexpr std::uint64_t kWindow = 1000000000;  // 1 ms
-constexpr int kSpeed = 65;                     // about 2 s of simulated time per second
+constexpr std::uint64_t kWindow = kMillisecondWindow;
 constexpr double kHigh = 5.0;
-
-struct Sample
-{
-    std::uint64_t time;
-    double volts;
-};
-using Samples = std::vector<Sample>;
 
 // A clock "Clock-<n>" with the attributes, a 1 kOhm load to ground and a
 // probe on its pin (record "Clock-<n>-outnod").
@@ -71,7 +57,7 @@ std::vector<std::uint64_t> clock_edges(double hertz, std::uint64_t start, std::u
 
 bool is_high(const Sample& s)
 {
-    return s.volts > kHigh / 2;
+    return s.value > kHigh / 2;
 }
 
 // Every sample from `from` on sits at the level the edges give (low before
@@ -88,7 +74,7 @@ void expect_square(const Samples& samples, const std::vector<std::uint64_t>& edg
         times.insert(s.time);
         while (passed < edges.size() && edges[passed] <= s.time)
             ++passed;
-        ASSERT_NEAR(s.volts, passed % 2 ? kHigh : 0.0, 1e-6) << "at " << s.time << " ps";
+        ASSERT_NEAR(s.value, passed % 2 ? kHigh : 0.0, 1e-6) << "at " << s.time << " ps";
     }
     EXPECT_GT(passed, 0u);
     for (std::uint64_t edge : edges) {
@@ -98,41 +84,7 @@ void expect_square(const Samples& samples, const std::vector<std::uint64_t>& edg
     }
 }
 
-class ClockRun : public tarnek_test::RealtimeEngineTest
-{
-protected:
-    // Reads frames until every record has a sample at or after `until`.
-    void collectUntil(std::uint64_t until)
-    {
-        const auto reached = [&] {
-            if (samples.empty())
-                return false;
-            for (const auto& [record, list] : samples)
-                if (list.empty() || list.back().time < until)
-                    return false;
-            return true;
-        };
-        while (!reached()) {
-            std::optional<json> f = host->frame();
-            ASSERT_TRUE(f) << "the stream stopped\n" << engine->readLog();
-            for (auto& [record, list] : samples)
-                if (f->contains(record))
-                    for (const json& pair : f->at(record))
-                        list.push_back({pair.at(0).get<std::uint64_t>(), pair.at(1).get<double>()});
-        }
-    }
-
-    // The time of the newest sample of a record.
-    std::uint64_t now(const std::string& record) { return samples[record].empty() ? 0 : samples[record].back().time; }
-
-    void update(const std::string& id, const std::string& property, const std::string& value, bool applied = true)
-    {
-        ASSERT_TRUE(host->send(update_message(id, property, value)));
-        EXPECT_EQ(host->reply(), json({{"updateCmpResult", applied}})) << property << " " << value;
-    }
-
-    std::map<std::string, Samples> samples;
-};
+using ClockRun = tarnek_test::ProbeRunTest;
 
 // 10 Hz: low until 1 + 5e10 ps, then high and low in turns, each edge at
 // 1 + k 5e10 ps. 3 kHz: the carry rule (1e12 / 3000 = 333333333.33 ps). A
@@ -140,10 +92,10 @@ protected:
 // low.
 TEST_F(ClockRun, EdgesFallExactlyWhereThePeriodAndTheCarryPutThem)
 {
-    const std::string circuit = circuit_header(kWindow, kSpeed) + loaded_clock("1", "Running=\"true\" Freq=\"10 Hz\"")
-                                + loaded_clock("2", "Running=\"true\" Freq=\"3 kHz\"")
-                                + loaded_clock("3", "Always_On=\"true\" Freq=\"5 Hz\"")
-                                + loaded_clock("4", "Freq=\"10 Hz\"");
+    const std::string circuit =
+        circuit_header(kWindow, kFastSpeed) + loaded_clock("1", "Running=\"true\" Freq=\"10 Hz\"")
+        + loaded_clock("2", "Running=\"true\" Freq=\"3 kHz\"") + loaded_clock("3", "Always_On=\"true\" Freq=\"5 Hz\"")
+        + loaded_clock("4", "Freq=\"10 Hz\"");
     for (const char* n : {"1", "2", "3", "4"})
         samples["Clock-" + std::string(n) + "-outnod"];
     ASSERT_TRUE(host->send(start_message(circuit)));
@@ -163,7 +115,7 @@ TEST_F(ClockRun, EdgesFallExactlyWhereThePeriodAndTheCarryPutThem)
     expect_square(samples["Clock-2-outnod"], threeK);
     expect_square(samples["Clock-3-outnod"], clock_edges(5, 1, now("Clock-3-outnod")));
     for (const Sample& s : samples["Clock-4-outnod"])
-        ASSERT_NEAR(s.volts, 0.0, 1e-6) << "at " << s.time;
+        ASSERT_NEAR(s.value, 0.0, 1e-6) << "at " << s.time;
 }
 
 // Whether every sample after `start` sits at the level the edges give
@@ -177,7 +129,7 @@ bool fits(const Samples& samples, const std::vector<std::uint64_t>& edges, std::
             continue;
         while (passed < edges.size() && edges[passed] <= s.time)
             ++passed;
-        if (std::abs(s.volts - (passed % 2 ? kHigh : 0.0)) > 1e-6)
+        if (std::abs(s.value - (passed % 2 ? kHigh : 0.0)) > 1e-6)
             return false;
     }
     return passed >= 4;
@@ -211,7 +163,7 @@ TEST_F(ClockRun, HostUpdatesRestartStopAndKeepTheClock)
     const std::string record = "Clock-1-outnod";
     samples[record];
     ASSERT_TRUE(host->send(
-        start_message(circuit_header(kWindow, kSpeed) + loaded_clock("1", "Running=\"true\" Freq=\"10 Hz\""))));
+        start_message(circuit_header(kWindow, kFastSpeed) + loaded_clock("1", "Running=\"true\" Freq=\"10 Hz\""))));
     collectUntil(1 + 120 * kWindow);
 
     update("Clock-1", "Freq", "20 Hz");
@@ -225,7 +177,7 @@ TEST_F(ClockRun, HostUpdatesRestartStopAndKeepTheClock)
     // Low from the next window on: no edge after the first 100 windows.
     for (const Sample& s : samples[record]) {
         if (s.time >= from + 100 * kWindow) {
-            ASSERT_NEAR(s.volts, 0.0, 1e-6) << "at " << s.time;
+            ASSERT_NEAR(s.value, 0.0, 1e-6) << "at " << s.time;
         }
     }
 
@@ -236,7 +188,7 @@ TEST_F(ClockRun, HostUpdatesRestartStopAndKeepTheClock)
     collectUntil(from + 200 * kWindow);
     for (const Sample& s : samples[record]) {
         if (s.time >= from) {
-            ASSERT_NEAR(s.volts, 0.0, 1e-6) << "at " << s.time;
+            ASSERT_NEAR(s.value, 0.0, 1e-6) << "at " << s.time;
         }
     }
 
@@ -260,7 +212,7 @@ TEST_F(ClockRun, HostUpdatesRestartStopAndKeepTheClock)
 TEST_F(ClockRun, ATerahertzClockStillAnswersAndStops)
 {
     const std::string circuit =
-        circuit_header(kWindow, kSpeed) + circuit_item("Clock", "Clock-1", "Running=\"true\" Freq=\"10 Hz\"")
+        circuit_header(kWindow, kFastSpeed) + circuit_item("Clock", "Clock-1", "Running=\"true\" Freq=\"10 Hz\"")
         + circuit_item("Wire", "Wire-1") + circuit_item("Ammeter", "Ammeter-1") + circuit_item("Resistor", "Resistor-1")
         + circuit_item("Ground", "Ground-1") + circuit_wire("Connector-1", "Clock-1-outnod", "Wire-1-lPin")
         + circuit_wire("Connector-2", "Wire-1-rPin", "Resistor-1-lPin")

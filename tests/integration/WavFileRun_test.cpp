@@ -10,8 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <map>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,29 +20,17 @@
 
 #include "common/Eventually.h"
 #include "common/WavFile.h"
-#include "support/RealtimeEngineTest.h"
+#include "integration/ProbeRunTest.h"
 
 namespace {
 
+using namespace tarnek_test;
 namespace fs = std::filesystem;
 using nlohmann::json;
-using tarnek_test::circuit_header;
-using tarnek_test::circuit_item;
-using tarnek_test::circuit_wire;
-using tarnek_test::start_message;
-using tarnek_test::TempFolder;
-using tarnek_test::update_message;
 using wav_test::Wav;
 
-constexpr std::uint64_t kWindow = 1000000000;   // 1 ms
+constexpr std::uint64_t kWindow = kMillisecondWindow;
 constexpr std::uint64_t kPeriod = 10000000000;  // 100 Hz
-constexpr int kSpeed = 65;                      // about 2 s of simulated time per second
-
-struct Sample
-{
-    std::uint64_t time;
-    double volts;
-};
 
 // A "Wav" generator of semi-amplitude 2.5 V playing `file`, loaded with
 // 1 kOhm and probed (record "<id>-outnod").
@@ -73,7 +59,7 @@ Wav at_100_hz(std::string data)
     return w;
 }
 
-class WavFileRun : public tarnek_test::RealtimeEngineTest
+class WavFileRun : public tarnek_test::ProbeRunTest
 {
 protected:
     fs::path write(const Wav& w, const std::string& name)
@@ -81,25 +67,6 @@ protected:
         const fs::path path = files.path() / name;
         w.write(path);
         return path;
-    }
-
-    // Reads frames until every record has a sample at or after `until`.
-    void collectUntil(std::uint64_t until)
-    {
-        const auto reached = [&] {
-            for (const auto& [record, list] : samples)
-                if (list.empty() || list.back().time < until)
-                    return false;
-            return true;
-        };
-        while (!reached()) {
-            std::optional<json> f = host->frame();
-            ASSERT_TRUE(f) << "the stream stopped\n" << engine->readLog();
-            for (auto& [record, list] : samples)
-                if (f->contains(record))
-                    for (const json& pair : f->at(record))
-                        list.push_back({pair.at(0).get<std::uint64_t>(), pair.at(1).get<double>()});
-        }
     }
 
     // From the first event (one period after the start) on, sample n of
@@ -110,7 +77,7 @@ protected:
         for (const Sample& s : samples[id + "-outnod"]) {
             if (s.time < 1 + kPeriod)
                 continue;
-            ASSERT_NEAR(s.volts, volts[((s.time - 1) / kPeriod - 1) % volts.size()], 1e-6)
+            ASSERT_NEAR(s.value, volts[((s.time - 1) / kPeriod - 1) % volts.size()], 1e-6)
                 << id << " at " << s.time << " ps";
             ++checked;
         }
@@ -119,18 +86,15 @@ protected:
 
     void expectConstant(const std::string& id)
     {
-        const std::vector<Sample>& list = samples[id + "-outnod"];
+        const Samples& list = samples[id + "-outnod"];
         ASSERT_FALSE(list.empty()) << id;
         for (const Sample& s : list) {
-            ASSERT_TRUE(std::isfinite(s.volts)) << id << " at " << s.time;
-            ASSERT_EQ(s.volts, list.front().volts) << id << " at " << s.time;
+            ASSERT_TRUE(std::isfinite(s.value)) << id << " at " << s.time;
+            ASSERT_EQ(s.value, list.front().value) << id << " at " << s.time;
         }
     }
 
-    bool logHas(const std::string& text) { return engine->readLog().find(text) != std::string::npos; }
-
     TempFolder files;
-    std::map<std::string, std::vector<Sample>> samples;
 };
 
 TEST_F(WavFileRun, GeneratorsPlayTheirFilesAndTheOthersHoldALevel)
@@ -159,10 +123,10 @@ TEST_F(WavFileRun, GeneratorsPlayTheirFilesAndTheOthersHoldALevel)
     const fs::path folder = files.path() / "folder.wav";
     fs::create_directory(folder);
 
-    const std::string circuit = circuit_header(kWindow, kSpeed) + player("WaveGen-1", pcm16) + player("WaveGen-2", pcm8)
-                                + player("WaveGen-3", floats) + player("WaveGen-4", shortData)
-                                + player("WaveGen-5", pcm24) + player("WaveGen-6", noChannels)
-                                + player("WaveGen-7", missing) + player("WaveGen-8", folder);
+    const std::string circuit =
+        circuit_header(kWindow, kFastSpeed) + player("WaveGen-1", pcm16) + player("WaveGen-2", pcm8)
+        + player("WaveGen-3", floats) + player("WaveGen-4", shortData) + player("WaveGen-5", pcm24)
+        + player("WaveGen-6", noChannels) + player("WaveGen-7", missing) + player("WaveGen-8", folder);
     for (int n = 1; n <= 8; ++n)
         samples["WaveGen-" + std::to_string(n) + "-outnod"];
     ASSERT_TRUE(host->send(start_message(circuit)));
@@ -191,7 +155,7 @@ TEST_F(WavFileRun, AFileDuringARunStopsItAndAFifoIsRefusedAtOnce)
     const fs::path first = write(at_100_hz(wav_test::pcm16({32767, 0})), "first.wav");
     const fs::path second = write(at_100_hz(wav_test::pcm16({-32768})), "second.wav");
     samples["WaveGen-1-outnod"];
-    ASSERT_TRUE(host->send(start_message(circuit_header(kWindow, kSpeed) + player("WaveGen-1", first))));
+    ASSERT_TRUE(host->send(start_message(circuit_header(kWindow, kFastSpeed) + player("WaveGen-1", first))));
     collectUntil(1 + 3 * kPeriod);
 
     ASSERT_TRUE(host->send(update_message("WaveGen-1", "File", second.string())));
@@ -204,7 +168,7 @@ TEST_F(WavFileRun, AFileDuringARunStopsItAndAFifoIsRefusedAtOnce)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     samples.clear();
     samples["WaveGen-2-outnod"];
-    ASSERT_TRUE(host->send(start_message(circuit_header(kWindow, kSpeed) + player("WaveGen-2", fifo))));
+    ASSERT_TRUE(host->send(start_message(circuit_header(kWindow, kFastSpeed) + player("WaveGen-2", fifo))));
     collectUntil(1 + 2 * kPeriod);
     expectConstant("WaveGen-2");
     EXPECT_TRUE(logHas("WaveGen::setFile Could not open:\n" + quoted(fifo) + "\n"));

@@ -8,36 +8,19 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include "support/RealtimeEngineTest.h"
+#include "integration/ProbeRunTest.h"
 
 namespace {
 
-using nlohmann::json;
-using tarnek_test::circuit_header;
-using tarnek_test::circuit_item;
-using tarnek_test::circuit_wire;
-using tarnek_test::control_message;
-using tarnek_test::start_message;
-using tarnek_test::update_message;
+using namespace tarnek_test;
 
-constexpr std::uint64_t kStep = 1000000000;  // 1 ms
-constexpr int kSpeed = 65;                   // about 2 s of simulated time per second
+constexpr std::uint64_t kStep = kMillisecondWindow;
 constexpr double kPi = 3.14159265358979323846;
-
-struct Sample
-{
-    std::uint64_t time;
-    double value;
-};
-using Samples = std::vector<Sample>;
 
 // A 1 kOhm load from the pin to ground, through the wire meter `wire` when
 // one is named.
@@ -72,36 +55,9 @@ double sine(double x)
     return 0.5 + 0.5 * std::sin(2 * kPi * x);
 }
 
-class WaveGenRun : public tarnek_test::RealtimeEngineTest
+class WaveGenRun : public tarnek_test::ProbeRunTest
 {
 protected:
-    // Reads frames until every probe record has a sample at or after
-    // `until`; wire meters (one newest sample per frame) are kept as they
-    // come.
-    void collectUntil(std::uint64_t until)
-    {
-        const auto reached = [&] {
-            for (const auto& [record, list] : samples)
-                if (record.rfind("Wire", 0) != 0 && (list.empty() || list.back().time < until))
-                    return false;
-            return true;
-        };
-        while (!reached()) {
-            std::optional<json> f = host->frame();
-            ASSERT_TRUE(f) << "the stream stopped\n" << engine->readLog();
-            for (auto& [record, list] : samples) {
-                if (!f->contains(record))
-                    continue;
-                const json& value = f->at(record);
-                if (record.rfind("Wire", 0) == 0)
-                    list.push_back({value.at(0).get<std::uint64_t>(), value.at(1).get<double>()});
-                else
-                    for (const json& pair : value)
-                        list.push_back({pair.at(0).get<std::uint64_t>(), pair.at(1).get<double>()});
-            }
-        }
-    }
-
     // Every sample of the record from `from` on (the start's own sample,
     // before the first step, left out) against the expected value.
     void expectFollows(const std::string& record, const std::function<double(std::uint64_t)>& expected,
@@ -116,21 +72,13 @@ protected:
         }
         EXPECT_GT(checked, 10) << record;
     }
-
-    void update(const std::string& id, const std::string& property, const std::string& value, bool applied = true)
-    {
-        ASSERT_TRUE(host->send(update_message(id, property, value)));
-        EXPECT_EQ(host->reply(), json({{"updateCmpResult", applied}})) << property << " " << value;
-    }
-
-    std::map<std::string, Samples> samples;
 };
 
 TEST_F(WaveGenRun, GeneratorsStreamTheirFormulasAndEdges)
 {
     const std::string on = "Always_On=\"true\" Semi_Ampli=\"2.5\" ";
     const std::string circuit =
-        circuit_header(kStep, kSpeed) + generator("WaveGen-1", on + "Freq=\"1 Hz\"")
+        circuit_header(kStep, kFastSpeed) + generator("WaveGen-1", on + "Freq=\"1 Hz\"")
         + generator("WaveGen-2", on + "Freq=\"1 Hz\" Wave_Type=\"Saw\"")
         + generator("WaveGen-3", on + "Freq=\"1 Hz\" Wave_Type=\"Triangle\" Duty=\"25\"")
         + generator("WaveGen-4", on + "Freq=\"1 Hz\" Phase=\"90\"")
@@ -209,7 +157,7 @@ TEST_F(WaveGenRun, AWaveTypeChangePausesTheRunAndFloatingStopsIt)
 {
     const std::string on = "Always_On=\"true\" Semi_Ampli=\"2.5\" Freq=\"1 Hz\" ";
     samples["WaveGen-2-outnod"];
-    ASSERT_TRUE(host->send(start_message(circuit_header(kStep, kSpeed) + generator("WaveGen-1", on)
+    ASSERT_TRUE(host->send(start_message(circuit_header(kStep, kFastSpeed) + generator("WaveGen-1", on)
                                          + generator("WaveGen-2", on + "Wave_Type=\"Saw\""))));
     collectUntil(1 + 100 * kStep);
 

@@ -20,6 +20,15 @@ namespace {
 // The "Wave_Type" texts, by wave type number.
 const char* const kWaveTypeNames[] = {"Sine", "Saw", "Triangle", "Square", "Random", "Wav"};
 
+// The unsigned number of `bytes` (at most 8) little-endian bytes at `p`.
+std::uint64_t little_endian(const unsigned char* p, int bytes)
+{
+    std::uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | p[i];
+    return value;
+}
+
 // Little-endian reads from a RIFF file; each is false once the file ends.
 class RiffReader
 {
@@ -36,25 +45,26 @@ public:
     }
     bool u16(std::uint16_t& out)
     {
-        unsigned char b[2];
-        if (!m_in.read(reinterpret_cast<char*>(b), 2))
+        std::uint32_t value = 0;
+        if (!number(2, value))
             return false;
-        out = static_cast<std::uint16_t>(b[0] | b[1] << 8);
+        out = static_cast<std::uint16_t>(value);
         return true;
     }
-    bool u32(std::uint32_t& out)
-    {
-        unsigned char b[4];
-        if (!m_in.read(reinterpret_cast<char*>(b), 4))
-            return false;
-        out = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8
-              | static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-        return true;
-    }
+    bool u32(std::uint32_t& out) { return number(4, out); }
     // Skipping past the end succeeds; the next read fails.
     bool skip(std::uint64_t bytes) { return bool(m_in.seekg(static_cast<std::streamoff>(bytes), std::ios::cur)); }
 
 private:
+    bool number(int bytes, std::uint32_t& out)
+    {
+        unsigned char b[4];
+        if (!m_in.read(reinterpret_cast<char*>(b), bytes))
+            return false;
+        out = static_cast<std::uint32_t>(little_endian(b, bytes));
+        return true;
+    }
+
     std::istream& m_in;
 };
 
@@ -66,19 +76,15 @@ double decode_sample(const unsigned char* p, int bytes)
     case 1:
         return p[0];
     case 2:
-        return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | p[1] << 8));
+        return static_cast<std::int16_t>(little_endian(p, 2));
     case 4: {
-        std::uint32_t bits = 0;
-        for (int i = 3; i >= 0; --i)
-            bits = bits << 8 | p[i];
+        const auto bits = static_cast<std::uint32_t>(little_endian(p, 4));
         float value;
         std::memcpy(&value, &bits, sizeof value);
         return value;
     }
     default: {
-        std::uint64_t bits = 0;
-        for (int i = 7; i >= 0; --i)
-            bits = bits << 8 | p[i];
+        const std::uint64_t bits = little_endian(p, 8);
         double value;
         std::memcpy(&value, &bits, sizeof value);
         return value;

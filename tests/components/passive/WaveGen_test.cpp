@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -140,17 +141,24 @@ TEST(WaveGen, HasItsGroupsAndDefaults)
     EXPECT_EQ(gen->outPin()->getId(), "WaveGen-1-outnod");
 }
 
+// A 1000 Hz bipolar sine with the attributes, run for one period: the
+// samples of the output pin and of the return pin.
+std::pair<std::vector<MeterSample>, std::vector<MeterSample>> bipolar_period(const Attributes& attributes)
+{
+    Attributes all = {{"Always_On", "true"}, {"Freq", "1000"}, {"Bipolar", "true"}};
+    all.insert(all.end(), attributes.begin(), attributes.end());
+    PartCircuit c(loaded_gen(all));
+    PinTrace out(c, "WaveGen-1", "outnod");
+    PinTrace ret(c, "WaveGen-1", "gndnod");
+    run_until(c, kPeriod / 100, kPeriod + 1);
+    return {out.take(), ret.take()};
+}
+
 // Bipolar, middle 1 V, semi-amplitude 2 V: the output moves between -1 and
 // 3 V and the return pin carries its negation.
 TEST(WaveGen, BipolarOutputsSwingAroundTheMiddleWithTheReturnPinNegated)
 {
-    PartCircuit c(loaded_gen(
-        {{"Always_On", "true"}, {"Freq", "1000"}, {"Bipolar", "true"}, {"Semi_Ampli", "2"}, {"Mid_Volt", "1"}}));
-    PinTrace out(c, "WaveGen-1", "outnod");
-    PinTrace ret(c, "WaveGen-1", "gndnod");
-    run_until(c, kPeriod / 100, kPeriod + 1);
-    const std::vector<MeterSample> outs = out.take();
-    const std::vector<MeterSample> rets = ret.take();
+    const auto [outs, rets] = bipolar_period({{"Semi_Ampli", "2"}, {"Mid_Volt", "1"}});
     ASSERT_EQ(outs.size(), rets.size());
     for (std::size_t i = 1; i < outs.size(); ++i) {
         const double g = 0.5 + 0.5 * std::sin(2 * kPi * fraction(outs[i].time));
@@ -167,13 +175,7 @@ TEST(WaveGen, BipolarOutputsSwingAroundTheMiddleWithTheReturnPinNegated)
 // ground, so two equal grounded loads split v in halves of opposite sign.
 TEST(WaveGen, AFloatingPairSplitsItsVoltageOverTwoGroundedLoads)
 {
-    PartCircuit c(loaded_gen(
-        {{"Always_On", "true"}, {"Freq", "1000"}, {"Bipolar", "true"}, {"Floating", "true"}, {"Semi_Ampli", "2.5"}}));
-    PinTrace out(c, "WaveGen-1", "outnod");
-    PinTrace ret(c, "WaveGen-1", "gndnod");
-    run_until(c, kPeriod / 100, kPeriod + 1);
-    const std::vector<MeterSample> outs = out.take();
-    const std::vector<MeterSample> rets = ret.take();
+    const auto [outs, rets] = bipolar_period({{"Floating", "true"}, {"Semi_Ampli", "2.5"}});
     ASSERT_EQ(outs.size(), rets.size());
     // The pair's 1e9 S against the loads' 1e-3 S (a condition of some 1e12)
     // leaves the common mode, the halves' sum, to the solver's rounding: up
