@@ -70,6 +70,12 @@ int main(int, char**)
     }
     ConsoleRedirect redirect(*log);
 
+    // Every host connection, claim connection and file takes a descriptor:
+    // allow as many as the system does.
+    std::string limitError;
+    if (!platform::raise_open_file_limit(&limitError))
+        std::cerr << "Cannot raise the open-file limit: " << limitError << std::endl;
+
     // Device models are read once, before any circuit can select one.
     const fs::path executable = platform::executable_path();
     eDiode::loadModels((executable.parent_path() / "data" / "models").u8string());
