@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "common/Eventually.h"
 #include "support/EngineProcess.h"
 #include "support/RealtimeHost.h"
 #include "support/TcpConnection.h"
@@ -49,6 +50,23 @@ unsigned short ready_port(EngineProcess& engine)
     if (!port)
         throw std::runtime_error("the engine did not get ready: " + engine.readStderr());
     return static_cast<unsigned short>(*port);
+}
+
+// The claim endpoint starts on a thread of its own beside the WebSocket
+// port: waits until it answers (a request that is no claim).
+void wait_for_claim_endpoint()
+{
+    const bool answering = eventually(
+        [] {
+            try {
+                return tarnek_test::http_exchange("GET /ready HTTP/1.1\r\n\r\n") == "HTTP/1.1 404 Not Found\r\n\r\n";
+            } catch (const std::runtime_error&) {
+                return false;
+            }
+        },
+        10s);
+    if (!answering)
+        throw std::runtime_error("the claim endpoint does not answer");
 }
 
 // True when `client` is served: a message gets its reply.
@@ -86,6 +104,7 @@ TEST(HostileHost, IdleConnectionsThatUseUpFileDescriptorsLeaveTheEngineServing)
     EngineProcess engine(options);
     const unsigned short port = ready_port(engine);
     WebSocketClient host(port);
+    wait_for_claim_endpoint();
 
     std::vector<std::unique_ptr<TcpConnection>> idle;
     for (int i = 0; i < 300; ++i)
@@ -143,6 +162,7 @@ TEST(HostileHost, SilentClaimClientsDoNotDelayAClaim)
 {
     EngineProcess engine;
     ready_port(engine);
+    wait_for_claim_endpoint();
     std::vector<std::unique_ptr<TcpConnection>> silent;
     for (int i = 0; i < 3; ++i)
         silent.push_back(std::make_unique<TcpConnection>("127.0.0.1", tarnek_test::kClaimPort));
