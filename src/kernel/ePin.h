@@ -43,6 +43,8 @@ public:
 
     const std::string& getId() const { return m_id; }
     int getIndex() const { return m_index; }
+    // A component whose pin table changes may renumber a pin it keeps.
+    void setIndex(int index) { m_index = index; }
     eNode* getNode() const { return m_node; }
     eNode* getOtherNode() const { return m_otherNode; }
 
