@@ -300,10 +300,12 @@ void ClaimServer::stop()
     m_impl->io.stop();
 }
 
-void run_claim_server()
+void run_claim_server(const std::function<void()>& opened)
 {
     ClaimServer server([] { end_process(0); });
-    if (!server.open("127.0.0.1", kClaimPort))
-        return;
-    server.serve();
+    const bool listening = server.open("127.0.0.1", kClaimPort);
+    if (opened)
+        opened();
+    if (listening)
+        server.serve();
 }

@@ -76,5 +76,7 @@ private:
 };
 
 // Body of the claim thread: serves 127.0.0.1:17965 for the rest of the
-// process; a second claim ends the process with status 0.
-void run_claim_server();
+// process; a second claim ends the process with status 0. `opened`, when
+// given, is called once the endpoint listens (or has failed to), so the
+// engine can announce itself only when a claim can reach it.
+void run_claim_server(const std::function<void()>& opened = {});

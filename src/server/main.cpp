@@ -2,6 +2,7 @@
 // WebSocket port and serves the host until the host is done with it.
 
 #include <filesystem>
+#include <future>
 #include <iomanip>
 #include <iostream>
 #include <optional>
@@ -80,7 +81,13 @@ int main(int, char**)
     const fs::path executable = platform::executable_path();
     eDiode::loadModels((executable.parent_path() / "data" / "models").u8string());
 
-    std::thread(run_claim_server).detach();
+    // The host claims the engine as soon as it reads the ready marker: the
+    // marker waits until the claim endpoint listens (or has failed to).
+    std::promise<void> claimOpened;
+    std::future<void> claimEndpointReady = claimOpened.get_future();
+    std::thread([opened = std::move(claimOpened)]() mutable {
+        run_claim_server([&opened] { opened.set_value(); });
+    }).detach();
 
     const std::optional<int> port = find_service_port();
     if (!port) {
@@ -97,6 +104,7 @@ int main(int, char**)
         redirect.restore();
         end_process(1);
     }
+    claimEndpointReady.wait();
     std::cout << ready_marker(*port) << std::flush;
 
     server.run();
