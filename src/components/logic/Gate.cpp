@@ -38,16 +38,10 @@ void Gate::voltChanged()
     updateOutputs();
 }
 
-void Gate::runEvent()
-{
-    runOutQueue();
-}
-
 void Gate::stamp()
 {
     LogicComponent::stamp();
-    for (IoPin* pin : m_inPins)
-        pin->watchNode(element(), true);
+    watchInputs();
     // The run starts from the initial level, not from the inputs.
     m_outPins[0]->setOutState(m_initHigh);
     m_outWord = m_initHigh ? 1u : 0u;

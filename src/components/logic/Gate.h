@@ -25,7 +25,6 @@ public:
 
     void stamp() override;
     void voltChanged() override;
-    void runEvent() override;
     // The output level for `highCount` high inputs: all of them (AND, and a
     // buffer's single input).
     virtual bool calcOutput(int highCount);

@@ -64,6 +64,12 @@ void LogicComponent::stamp()
     voltChanged();
 }
 
+void LogicComponent::watchInputs()
+{
+    for (IoPin* pin : m_inPins)
+        pin->watchNode(element(), true);
+}
+
 void LogicComponent::setTristate(bool on)
 {
     if (!m_oePin)

@@ -39,6 +39,9 @@ public:
     // The common start of a run: outputs driven low, clock stamped, the
     // output-enable node watched, outputs enabled, then one evaluation.
     void stamp() override;
+    // Applies the next queued output word (devices queue none: their
+    // outputs change at once).
+    void runEvent() override { runOutQueue(); }
     // "Tristate": true puts the output-enable pin in use; false takes it off
     // its wire. Devices without that pin ignore it.
     virtual void setTristate(bool on);
@@ -68,6 +71,8 @@ public:
 protected:
     // The element side of the device, for watching nodes and queuing events.
     eElement* element() { return this; }
+    // From now on a change of any input node calls voltChanged.
+    void watchInputs();
 
     bool m_outEnabled = true;
     std::atomic<bool> m_tristate{false};
