@@ -43,6 +43,8 @@ public:
 
     const std::string& getId() const { return m_id; }
     int getIndex() const { return m_index; }
+    // The owner may renumber its pins (a bus line's index is its bit).
+    void setIndex(int index) { m_index = index; }
     eNode* getNode() const { return m_node; }
     eNode* getOtherNode() const { return m_otherNode; }
 

@@ -1,0 +1,25 @@
+#include "components/logic/Demux.h"
+
+#include "framework/IoPin.h"
+#include "framework/ItemClasses.h"
+
+Demux::Demux(std::string type, std::string id) : Selector(std::move(type), id)
+{
+    init({"ID03S0", "ID02S1", "ID01S2", "IL05DI"});
+    setNumOutputs(8, "O", 0, 0);
+    setOePin(createPin("IU01OE ", id + "-in4"));
+    setAddrBits(3);
+
+    addPropGroup({"Main", {addressBitsProp("uint")}, 2}, true);
+    addPropGroup({"Electric", joinProps({getInputProps(), getOutputProps(), getOutputTypeProps()}), 0}, true);
+    addPropGroup({"Timing", getTimingProps(), 0}, true);
+}
+
+void Demux::voltChanged()
+{
+    updateOutEnabled();
+    m_nextOutWord = m_inPins[3]->getInpState() ? 1u << selectValue() : 0u;
+    updateOutputs();
+}
+
+ITEM_CLASS(Demux, "Demux")
