@@ -17,8 +17,7 @@ ADC::ADC(std::string type, std::string id) : LogicComponent(std::move(type), std
           new doubleProp<ADC>("Vref", "Reference Voltage", "V", this, &ADC::getVref, &ADC::setVref, 0, "double")},
          2},
         true);
-    addPropGroup({"Electric", joinProps({getInputProps(), getOutputProps()}), 0}, true);
-    addPropGroup({"Timing", getTimingProps(), 0}, true);
+    addElectricAndTiming(joinProps({getInputProps(), getOutputProps()}));
 }
 
 bool ADC::setNumBits(int bits)

@@ -4,13 +4,8 @@
 
 AndGate::AndGate(std::string type, std::string id) : Gate(std::move(type), std::move(id), 2)
 {
-    addPropGroup(
-        {"Electric",
-         joinProps(
-             {getInputProps(), {numInputsProp(""), invertInputsProp()}, Gate::getOutputProps(), getOutputTypeProps()}),
-         0},
-        true);
-    addTimingGroup();
+    addElectricAndTiming(joinProps(
+        {getInputProps(), {numInputsProp(""), invertInputsProp()}, Gate::getOutputProps(), getOutputTypeProps()}));
 }
 
 ITEM_CLASS(AndGate, "And Gate")

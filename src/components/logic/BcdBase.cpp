@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "framework/IoPin.h"
+#include "kernel/Simulator.h"
 #include "utils/utils.h"
 
 namespace {
@@ -88,6 +89,18 @@ void BcdBase::stamp()
     LogicComponent::stamp();
     watchInputs();
     eElement::changed = true;
+}
+
+bool BcdBase::evaluationDue()
+{
+    if (!eElement::changed.exchange(false))
+        return false;
+    Simulator* sim = Simulator::self();
+    if (!sim || sim->simState() <= 1) {
+        m_segments = 0;
+        return false;
+    }
+    return true;
 }
 
 std::string BcdBase::getStateText()

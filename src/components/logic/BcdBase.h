@@ -43,6 +43,11 @@ public:
     static const std::array<std::uint8_t, 16> kDefaultFont;
 
 protected:
+    // The common start of the update step: clears the changed flag; false
+    // when it was clear, and false with a blank pattern when no run is under
+    // way.
+    bool evaluationDue();
+
     std::array<std::atomic<std::uint8_t>, 16> m_segmentTable{};
     std::atomic<std::uint8_t> m_segments{0};
     std::string m_customSegments;

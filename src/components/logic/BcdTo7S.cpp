@@ -28,12 +28,8 @@ BcdTo7S::BcdTo7S(std::string type, std::string id) : BcdBase(std::move(type), id
                                    &T::setResetInverted, 0, "bool")},
                   0},
                  true);
-    addPropGroup(
-        {"Electric",
-         joinProps({getInputProps(), {invertInputsProp()}, getOutputProps(), getOutputTypeProps(), {tristateProp(0)}}),
-         0},
-        true);
-    addPropGroup({"Timing", getTimingProps(), 0}, true);
+    addElectricAndTiming(
+        joinProps({getInputProps(), {invertInputsProp()}, getOutputProps(), getOutputTypeProps(), {tristateProp(0)}}));
 }
 
 void BcdTo7S::setUseReset(bool use)
@@ -52,14 +48,8 @@ void BcdTo7S::setResetInverted(bool inverted)
 
 void BcdTo7S::updateStep()
 {
-    if (!eElement::changed.exchange(false))
-        return;
-    Simulator* sim = Simulator::self();
-    if (!sim || sim->simState() <= 1) {
-        m_segments = 0;
-        return;
-    }
-    voltChanged();
+    if (evaluationDue())
+        voltChanged();
 }
 
 void BcdTo7S::stamp()

@@ -15,10 +15,7 @@ BcdToDec::BcdToDec(std::string type, std::string id) : LogicComponent(std::move(
                                           2, "bool")},
                   2},
                  true);
-    addPropGroup(
-        {"Electric", joinProps({getInputProps(), {invertInputsProp()}, getOutputProps(), getOutputTypeProps()}), 0},
-        true);
-    addPropGroup({"Timing", getTimingProps(), 0}, true);
+    addElectricAndTiming(joinProps({getInputProps(), {invertInputsProp()}, getOutputProps(), getOutputTypeProps()}));
 }
 
 void BcdToDec::set16Bits(bool use)

@@ -9,14 +9,8 @@ Buffer::Buffer(std::string type, std::string id) : Gate(std::move(type), id, 1)
     setTristate(false);
 
     addPropGroup({"Main", {}, 0}, true);
-    addPropGroup({"Electric",
-                  joinProps({getInputProps(),
-                             {invertInputsProp(), tristateProp(2)},
-                             IoComponent::getOutputProps(),
-                             getOutputTypeProps()}),
-                  0},
-                 true);
-    addTimingGroup();
+    addElectricAndTiming(joinProps(
+        {getInputProps(), {invertInputsProp(), tristateProp(2)}, IoComponent::getOutputProps(), getOutputTypeProps()}));
 }
 
 ITEM_CLASS(Buffer, "Buffer")

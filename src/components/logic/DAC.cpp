@@ -19,8 +19,7 @@ DAC::DAC(std::string type, std::string id) : LogicComponent(std::move(type), std
           new doubleProp<DAC>("Vref", "Reference Voltage", "V", this, &DAC::getVref, &DAC::setVref, 0, "double")},
          2},
         true);
-    addPropGroup({"Electric", joinProps({getInputProps(), {invertInputsProp()}}), 0}, true);
-    addPropGroup({"Timing", getTimingProps(), 0}, true);
+    addElectricAndTiming(joinProps({getInputProps(), {invertInputsProp()}}));
 }
 
 bool DAC::setNumBits(int bits)

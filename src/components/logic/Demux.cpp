@@ -11,8 +11,7 @@ Demux::Demux(std::string type, std::string id) : Selector(std::move(type), id)
     setAddrBits(3);
 
     addPropGroup({"Main", {addressBitsProp("uint")}, 2}, true);
-    addPropGroup({"Electric", joinProps({getInputProps(), getOutputProps(), getOutputTypeProps()}), 0}, true);
-    addPropGroup({"Timing", getTimingProps(), 0}, true);
+    addElectricAndTiming(joinProps({getInputProps(), getOutputProps(), getOutputTypeProps()}));
 }
 
 void Demux::voltChanged()

@@ -19,8 +19,7 @@ FullAdder::FullAdder(std::string type, std::string id) : LogicComponent(std::mov
          {new intProp<FullAdder>("Bits", "Size", "_bits", this, &FullAdder::getBits, &FullAdder::setBits, 2, "uint")},
          2},
         true);
-    addPropGroup({"Electric", joinProps({getInputProps(), getOutputProps()}), 0}, true);
-    addPropGroup({"Timing", getTimingProps(), 0}, true);
+    addElectricAndTiming(joinProps({getInputProps(), getOutputProps()}));
 }
 
 bool FullAdder::setBits(int bits)

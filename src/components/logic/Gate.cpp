@@ -61,8 +61,3 @@ comProperty* Gate::numInputsProp(const std::string& unit)
     return new intProp<Gate>("Num_Inputs", "Input Size", unit, this, &IoComponent::getNumInputs,
                              static_cast<bool (Gate::*)(int)>(&Gate::setNumInputs), 2, "uint");
 }
-
-void Gate::addTimingGroup()
-{
-    addPropGroup({"Timing", getTimingProps(), 0}, true);
-}

@@ -41,8 +41,6 @@ public:
 protected:
     // "Num_Inputs" with the unit of the gate's kind.
     comProperty* numInputsProp(const std::string& unit);
-    // The "Timing" group of every gate.
-    void addTimingGroup();
 
     bool m_initHigh = false;
     int m_minInputs;

@@ -1,6 +1,7 @@
 #include "components/logic/IoComponent.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "framework/IoPin.h"
 #include "kernel/Simulator.h"
@@ -176,64 +177,54 @@ void IoComponent::setSupplyV(double volts)
     updateFamily();
 }
 
+bool IoComponent::storeInPins(double& field, double value, void (IoPin::*write)(double), bool restamps)
+{
+    if (value == field)
+        return false;
+    field = value;
+    std::optional<SimPause> pause;
+    if (restamps)
+        pause.emplace();
+    forEachPin([value, write](IoPin* pin) { (pin->*write)(value); });
+    return true;
+}
+
 void IoComponent::setInputHighV(double volts)
 {
     const double v = std::min(volts, m_supply);
-    if (v == m_inpHighV)
-        return;
-    m_inpHighV = v;
-    forEachPin([v](IoPin* pin) { pin->setInputHighV(v); });
-    LogicFamily::setInputHighV(v);
+    if (storeInPins(m_inpHighV, v, &IoPin::setInputHighV, false))
+        LogicFamily::setInputHighV(v);
 }
 
 void IoComponent::setInputLowV(double volts)
 {
     const double v = std::max(volts, 0.0);
-    if (v == m_inpLowV)
-        return;
-    m_inpLowV = v;
-    forEachPin([v](IoPin* pin) { pin->setInputLowV(v); });
-    LogicFamily::setInputLowV(v);
+    if (storeInPins(m_inpLowV, v, &IoPin::setInputLowV, false))
+        LogicFamily::setInputLowV(v);
 }
 
 void IoComponent::setOutHighV(double volts)
 {
     const double v = std::min(volts, m_supply);
-    if (v == m_outHighV)
-        return;
-    m_outHighV = v;
-    forEachPin([v](IoPin* pin) { pin->setOutHighV(v); });
-    LogicFamily::setOutHighV(v);
+    if (storeInPins(m_outHighV, v, &IoPin::setOutHighV, false))
+        LogicFamily::setOutHighV(v);
 }
 
 void IoComponent::setOutLowV(double volts)
 {
     const double v = std::max(volts, 0.0);
-    if (v == m_outLowV)
-        return;
-    m_outLowV = v;
-    forEachPin([v](IoPin* pin) { pin->setOutLowV(v); });
-    LogicFamily::setOutLowV(v);
+    if (storeInPins(m_outLowV, v, &IoPin::setOutLowV, false))
+        LogicFamily::setOutLowV(v);
 }
 
 void IoComponent::setInputImped(double ohms)
 {
-    const double value = std::max(ohms, 1e-14);
-    if (value == m_inpImp)
-        return;
-    m_inpImp = value;
-    SimPause pause;
-    forEachPin([value](IoPin* pin) { pin->setInputImp(value); });
+    storeInPins(m_inpImp, std::max(ohms, 1e-14), &IoPin::setInputImp, true);
 }
 
 void IoComponent::setOutImped(double ohms)
 {
-    const double value = std::max(ohms, 1e-14);
-    if (value == m_outImp)
-        return;
-    m_outImp = value;
-    SimPause pause;
-    forEachPin([value](IoPin* pin) { pin->setOutputImp(value); });
+    storeInPins(m_outImp, std::max(ohms, 1e-14), &IoPin::setOutputImp, true);
 }
 
 void IoComponent::setRiseTime(double seconds)
@@ -303,6 +294,12 @@ bool IoComponent::setOenImped(double ohms)
 }
 
 // --- Property lists ---
+
+void IoComponent::addElectricAndTiming(std::vector<comProperty*> electric)
+{
+    addPropGroup({"Electric", std::move(electric), 0}, true);
+    addPropGroup({"Timing", getTimingProps(), 0}, true);
+}
 
 std::string IoComponent::familyListText()
 {

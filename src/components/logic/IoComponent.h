@@ -115,6 +115,13 @@ protected:
     bool refuse(const std::string& property, const std::string& text, const std::string& reason) const;
     // Writes the family's thresholds and levels (and impedances) into a pin.
     void applyFamily(IoPin* pin);
+    // Stores a bounded value and writes it into every pin, pausing a running
+    // run around pin writes that re-stamp; false (nothing done) when the
+    // value equals the stored one.
+    bool storeInPins(double& field, double value, void (IoPin::*write)(double), bool restamps);
+    // Declares the groups "Electric" with the given list and "Timing" with
+    // the standard timing list.
+    void addElectricAndTiming(std::vector<comProperty*> electric);
     // Every pin of the three lists.
     template <class F>
     void forEachPin(F&& f)

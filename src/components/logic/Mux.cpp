@@ -11,8 +11,7 @@ Mux::Mux(std::string type, std::string id) : Selector(std::move(type), id)
     setAddrBits(3);
 
     addPropGroup({"Main", {addressBitsProp("int")}, 2}, true);
-    addPropGroup({"Electric", joinProps({getInputProps(), {invertInputsProp()}, getOutputProps()}), 0}, true);
-    addPropGroup({"Timing", getTimingProps(), 0}, true);
+    addElectricAndTiming(joinProps({getInputProps(), {invertInputsProp()}, getOutputProps()}));
 }
 
 void Mux::voltChanged()

@@ -4,14 +4,10 @@
 
 OrGate::OrGate(std::string type, std::string id) : Gate(std::move(type), std::move(id), 2)
 {
-    addPropGroup({"Electric",
-                  joinProps({getInputProps(),
-                             {invertInputsProp(), numInputsProp("_Inputs")},
-                             IoComponent::getOutputProps(),
-                             getOutputTypeProps()}),
-                  0},
-                 true);
-    addTimingGroup();
+    addElectricAndTiming(joinProps({getInputProps(),
+                                    {invertInputsProp(), numInputsProp("_Inputs")},
+                                    IoComponent::getOutputProps(),
+                                    getOutputTypeProps()}));
 }
 
 bool OrGate::calcOutput(int highCount)

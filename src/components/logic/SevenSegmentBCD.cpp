@@ -52,14 +52,8 @@ void SevenSegmentBCD::voltChanged()
 
 void SevenSegmentBCD::updateStep()
 {
-    if (!eElement::changed.exchange(false))
-        return;
-    Simulator* sim = Simulator::self();
-    if (!sim || sim->simState() <= 1) {
-        m_segments = 0;
-        return;
-    }
-    if (getLinkedTo())
+    // A linked display keeps what its driver last gave it.
+    if (!evaluationDue() || getLinkedTo())
         return;
     if (!m_enablePin->getInpState()) {
         m_segments = 0;

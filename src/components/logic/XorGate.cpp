@@ -4,11 +4,8 @@
 
 XorGate::XorGate(std::string type, std::string id) : Gate(std::move(type), std::move(id), 2)
 {
-    addPropGroup(
-        {"Electric",
-         joinProps({getInputProps(), {invertInputsProp()}, IoComponent::getOutputProps(), getOutputTypeProps()}), 0},
-        true);
-    addTimingGroup();
+    addElectricAndTiming(
+        joinProps({getInputProps(), {invertInputsProp()}, IoComponent::getOutputProps(), getOutputTypeProps()}));
 }
 
 bool XorGate::calcOutput(int highCount)
