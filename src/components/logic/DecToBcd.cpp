@@ -21,8 +21,9 @@ DecToBcd::DecToBcd(std::string type, std::string id) : LogicComponent(std::move(
 void DecToBcd::set16Bits(bool use)
 {
     m_use16Bits = use;
-    m_lineCount = use ? 16 : 10;
-    setNumInputs(m_lineCount, "D", 1, 0);
+    const int lines = use ? 16 : 10;
+    setNumInputs(lines, "D", 1, 0);
+    m_lineCount = lines;  // the step reads it: only once the run has stopped
 }
 
 void DecToBcd::stamp()

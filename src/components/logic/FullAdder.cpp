@@ -30,6 +30,7 @@ bool FullAdder::setBits(int bits)
     if (n == m_bits)
         return true;
     // The carry pins stay out of the rebuild, with their wires.
+    stopRunningSimulation();
     m_inPins.erase(m_inPins.begin());
     m_outPins.erase(m_outPins.begin());
     setNumInputs(2 * n, "I", 0, 11);

@@ -16,14 +16,14 @@ std::uint64_t pin_edge_time(double familyPs)
     return static_cast<std::uint64_t>(1.25 * familyPs);
 }
 
-void stop_running_simulation()
+}  // namespace
+
+void IoComponent::stopRunningSimulation()
 {
     Simulator* sim = Simulator::self();
     if (sim && sim->simState() > 1)
         sim->stopSim();
 }
-
-}  // namespace
 
 IoComponent::IoComponent(std::string type, std::string id) : Component(std::move(type), std::move(id)), LogicFamily() {}
 
@@ -91,7 +91,7 @@ bool IoComponent::setNumPins(std::vector<IoPin*>& list, int count, const std::st
 {
     if (count < 0)
         return refuse(out ? "outputs" : "inputs", std::to_string(count), "is not a pin count");
-    stop_running_simulation();
+    stopRunningSimulation();
 
     // The old pins go with their wires before the new ones take their ids:
     // no pin is left behind as an element, and no id names two pins.
