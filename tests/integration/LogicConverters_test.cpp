@@ -66,12 +66,12 @@ TEST_F(LogicConverters, A555AstableRunsAtItsRcTimes)
     constexpr std::uint64_t kStep = 100000000;  // 100 us
     CircuitText c(kStep, 85);                   // about 15,000 windows per second
     c.item("Lm555", "Lm555-1");
-    c.rail("Lm555-1-ePin7", "5");
-    c.rail("Lm555-1-ePin3", "5");
+    c.railOn("Lm555-1-ePin7", "5");
+    c.railOn("Lm555-1-ePin3", "5");
     c.item("Ground", "Ground-1");
     c.wire("Ground-1-Gnd", "Lm555-1-ePin0");
     c.item("Resistor", "Resistor-a", "Resistance=\"1 k\"");
-    c.rail("Resistor-a-lPin", "5");
+    c.railOn("Resistor-a-lPin", "5");
     c.item("Node", "Node-2");
     c.wire("Resistor-a-rPin", "Node-2-0");
     c.wire("Node-2-1", "Lm555-1-ePin6");
@@ -130,7 +130,7 @@ TEST_F(LogicConverters, DacAndAdcConvert)
         std::vector<std::string> rails;
         for (int k = 0; k < 8; ++k) {
             const bool on = std::find(high.begin(), high.end(), k) != high.end();
-            rails.push_back(c.rail(id + "-in" + std::to_string(k), on ? "5" : "0"));
+            rails.push_back(c.railOn(id + "-in" + std::to_string(k), on ? "5" : "0"));
         }
         const std::string load = "Resistor-" + id;
         c.item("Resistor", load, "Resistance=\"1 M\"");
@@ -147,7 +147,7 @@ TEST_F(LogicConverters, DacAndAdcConvert)
                                           {"ADC-top", "7", 255},
                                           {"ADC-neg", "-1", 0}}) {
         c.item("ADC", id);
-        c.rail(std::string(id) + "-in0", volts);
+        c.railOn(std::string(id) + "-in0", volts);
         for (int k = 0; k < 8; ++k) {
             const std::string led = std::string("Led-") + (id + 4) + std::to_string(k);
             c.led(std::string(id) + "-out" + std::to_string(k), led);

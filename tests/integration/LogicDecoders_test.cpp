@@ -34,21 +34,21 @@ TEST_F(LogicDecoders, TheBcdDisplaySendsItsSegmentByte)
 {
     CircuitText c;
     c.item("7-Seg BCD", "7-Seg BCD-1");
-    const std::string in0 = c.rail("7-Seg BCD-1-in0", "5");
-    const std::string in3 = c.rail("7-Seg BCD-1-in3", "5");
+    const std::string in0 = c.railOn("7-Seg BCD-1-in0", "5");
+    const std::string in3 = c.railOn("7-Seg BCD-1-in3", "5");
     c.item("7-Seg BCD", "7-Seg BCD-2", "Show_Point_Pin=\"true\"");
-    c.rail("7-Seg BCD-2-in0", "5");
-    c.rail("7-Seg BCD-2-in3", "5");
-    c.rail("7-Seg BCD-2-in5", "5");
+    c.railOn("7-Seg BCD-2-in0", "5");
+    c.railOn("7-Seg BCD-2-in3", "5");
+    c.railOn("7-Seg BCD-2-in5", "5");
     c.item("7-Seg BCD", "7-Seg BCD-3", "Show_Enable_Pin=\"true\"");
-    c.rail("7-Seg BCD-3-in0", "5");
-    c.rail("7-Seg BCD-3-in4", "5");
+    c.railOn("7-Seg BCD-3-in0", "5");
+    c.railOn("7-Seg BCD-3-in4", "5");
     // Linked from an LED: its inputs lose their wires, its current shows 0.
     c.item("7-Seg BCD", "7-Seg BCD-4");
-    c.rail("7-Seg BCD-4-in0", "5");
+    c.railOn("7-Seg BCD-4-in0", "5");
     c.item("Led", "Led-link", "Color=\"Red\" Grounded=\"true\" Links=\"7-Seg BCD-4\"");
     c.item("Resistor", "Resistor-link", "Resistance=\"220\"");
-    c.rail("Resistor-link-lPin", "5");
+    c.railOn("Resistor-link-lPin", "5");
     c.wire("Resistor-link-rPin", "Led-link-lPin");
     start(c);
 
@@ -69,8 +69,8 @@ TEST_F(LogicDecoders, TheSegmentDecoderDrivesItsSegmentsAndTakesCustomTables)
 {
     CircuitText c;
     c.item("BcdTo7S", "BcdTo7S-1");
-    c.rail("BcdTo7S-1-in0", "5");
-    c.rail("BcdTo7S-1-in2", "5");
+    c.railOn("BcdTo7S-1-in0", "5");
+    c.railOn("BcdTo7S-1-in2", "5");
     // Value 5: a, c, d, f and g.
     const LedStates five = leds_on(c, "BcdTo7S-1", "seg", 7, 0b1101101);
     start(c);
@@ -107,23 +107,23 @@ TEST_F(LogicDecoders, DecodersLightOneOutputAndTheEncoderDrivesTheHighestLine)
     for (const auto& d : decoders) {
         c.item("BcdToDec", d.id, d.attributes);
         for (int bit = 0; bit < 4; ++bit)
-            c.rail(std::string(d.id) + "-in" + std::to_string(bit), (d.value >> bit) & 1 ? "5" : "0");
+            c.railOn(std::string(d.id) + "-in" + std::to_string(bit), (d.value >> bit) & 1 ? "5" : "0");
         merge(expected, leds_on(c, d.id, std::string(d.id).substr(9), d.outputs, d.lit));
     }
     // The output enable at 5 V darkens everything.
     c.item("BcdToDec", "BcdToDec-oe");
-    const std::string enable = c.rail("BcdToDec-oe-in4", "5");
+    const std::string enable = c.railOn("BcdToDec-oe-in4", "5");
     merge(expected, leds_on(c, "BcdToDec-oe", "oe", 10, 0));
     // Inputs held at 0 V read 15 through the inversion but never change:
     // out0 stays lit from the start.
     c.item("BcdToDec", "BcdToDec-inv", "Invert_Inputs=\"true\"");
     for (int bit = 0; bit < 4; ++bit)
-        c.rail("BcdToDec-inv-in" + std::to_string(bit), "0");
+        c.railOn("BcdToDec-inv-in" + std::to_string(bit), "0");
     merge(expected, leds_on(c, "BcdToDec-inv", "inv", 10, 1));
     // Lines 2 and 6 high: 7.
     c.item("DecToBcd", "DecToBcd-1");
-    c.rail("DecToBcd-1-in2", "5");
-    c.rail("DecToBcd-1-in6", "5");
+    c.railOn("DecToBcd-1-in2", "5");
+    c.railOn("DecToBcd-1-in6", "5");
     merge(expected, leds_on(c, "DecToBcd-1", "enc", 4, 7));
 
     start(c);

@@ -19,7 +19,7 @@ void gate(CircuitText& c, const std::string& type, const std::string& id, const 
 {
     c.item(type, id, attributes);
     for (std::size_t k = 0; k < inputs.size(); ++k)
-        c.rail(id + "-in" + std::to_string(k), inputs[k]);
+        c.railOn(id + "-in" + std::to_string(k), inputs[k]);
     c.led(id + "-out", ledId);
 }
 
@@ -54,7 +54,7 @@ TEST_F(LogicGates, TruthTablesEnableThresholdsAndTheStartRule)
     for (const char* enable : {"5", "0"}) {
         const std::string id = std::string("Buffer-en") + enable;
         gate(c, "Buffer", id, {"5"}, std::string("Led-en") + enable, "Tristate=\"true\"");
-        c.rail(id + "-Pin_outEnable", enable);
+        c.railOn(id + "-Pin_outEnable", enable);
     }
     expected["Led-en5"] = "0";
     expected["Led-en0"] = "163";
@@ -77,7 +77,7 @@ TEST_F(LogicGates, TruthTablesEnableThresholdsAndTheStartRule)
 
     // An inverter whose input changes follows it.
     c.item("Buffer", "Buffer-inv", "Invert_Inputs=\"true\"");
-    const std::string rail = c.rail("Buffer-inv-in0", "5");
+    const std::string rail = c.railOn("Buffer-inv-in0", "5");
     c.led("Buffer-inv-out", "Led-inv");
     expected["Led-inv"] = "0";
 
@@ -132,7 +132,7 @@ TEST_F(LogicGates, FamiliesFromTheFileBesideTheEngineSetThresholdsAndLevels)
     tarnek_test::EngineOptions options;
     options.copyExecutable = true;
     options.prepare = write_family_file;
-    startEngine(options);
+    restartEngine(options);
 
     CircuitText c;
     // 3.3 V high level from the first line.

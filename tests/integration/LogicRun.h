@@ -14,67 +14,49 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/EngineProcess.h"
-#include "support/RealtimeHost.h"
+#include "HostRun.h"
+#include "support/RealtimeEngineTest.h"
 
 namespace logic_run {
 
-// A circuit text built item by item; wires and helper parts get their own
-// numbered ids.
-class CircuitText
+class CircuitText : public host_run::CircuitText
 {
 public:
-    explicit CircuitText(std::uint64_t reactiveStepPs = 1000000, std::optional<int> speed = std::nullopt)
-        : m_text(tarnek_test::circuit_header(reactiveStepPs, speed))
-    {
-    }
+    using host_run::CircuitText::CircuitText;
 
-    CircuitText& item(const std::string& type, const std::string& id, const std::string& attributes = "")
-    {
-        m_text += tarnek_test::circuit_item(type, id, attributes);
-        return *this;
-    }
-    CircuitText& wire(const std::string& from, const std::string& to)
-    {
-        m_text += tarnek_test::circuit_wire("Connector-" + std::to_string(++m_wires), from, to);
-        return *this;
-    }
     // A rail of its own at `volts` on `pin`; the rail's id is returned.
-    std::string rail(const std::string& pin, const std::string& volts)
+    std::string railOn(const std::string& pin, const std::string& volts)
     {
-        const std::string id = "Rail-" + std::to_string(++m_parts);
-        item("Rail", id, "Voltage=\"" + volts + "\"");
-        wire(id + "-outnod", pin);
-        return id;
+        const std::string n = "L" + std::to_string(++m_parts);
+        rail(n, volts, pin);
+        return "Rail-" + n;
     }
     // A red LED `ledId` through 220 ohm from `pin` to ground.
     CircuitText& led(const std::string& pin, const std::string& ledId)
     {
-        const std::string resistor = "Resistor-" + std::to_string(++m_parts);
+        const std::string resistor = "Resistor-L" + std::to_string(++m_parts);
         item("Resistor", resistor, "Resistance=\"220\"");
         item("Led", ledId, "Color=\"Red\" Grounded=\"true\"");
         wire(pin, resistor + "-lPin");
-        return wire(resistor + "-rPin", ledId + "-lPin");
+        wire(resistor + "-rPin", ledId + "-lPin");
+        return *this;
     }
-    const std::string& text() const { return m_text; }
 
 private:
-    std::string m_text;
-    int m_wires = 0;
     int m_parts = 0;
 };
 
 using LedStates = std::map<std::string, std::string>;
 
 // One engine and its host connection per test.
-class LogicRun : public ::testing::Test
+class LogicRun : public tarnek_test::RealtimeEngineTest
 {
 protected:
-    void SetUp() override { startEngine({}); }
-
-    void startEngine(tarnek_test::EngineOptions options)
+    // Ends the engine of the test and starts another with these options.
+    void restartEngine(const tarnek_test::EngineOptions& options)
     {
         host.reset();
+        engine.reset();
         engine = std::make_unique<tarnek_test::EngineProcess>(options);
         const std::optional<int> port = engine->waitReady();
         ASSERT_TRUE(port) << engine->readStderr();
@@ -149,8 +131,6 @@ protected:
     // The run has stopped: the stream falls quiet.
     bool stopped() { return host->drainUntilQuiet(std::chrono::milliseconds(300), std::chrono::seconds(10)); }
 
-    std::unique_ptr<tarnek_test::EngineProcess> engine;
-    std::unique_ptr<tarnek_test::RealtimeHost> host;
     // The newest text of every indicator seen so far.
     std::map<std::string, std::string> seen;
 };
