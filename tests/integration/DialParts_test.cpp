@@ -1,49 +1,22 @@
 // The variable resistor, the potentiometer and the resistive sensors as the
 // host sees them: a 5 V rail drives the part through a wire meter, and the
 // host reads the wire meter's current from the 20 ms stream while it moves
-// the part's value. Each test starts one engine and runs its circuits one
-// after another in it.
-//
-// Frames are awaited with generous time-outs; nothing is timed.
+// the part's value.
 
 #include <cmath>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include "support/EngineProcess.h"
-#include "support/RealtimeHost.h"
+#include "PartStream.h"
 
 namespace {
 
 using nlohmann::json;
-using tarnek_test::EngineProcess;
-using Host = tarnek_test::RealtimeHost;
 using tarnek_test::circuit_header;
 using tarnek_test::circuit_item;
 using tarnek_test::circuit_wire;
-using tarnek_test::start_message;
-using tarnek_test::update_message;
-
-// The wire meter's value of the frame, when it carries one that is a number.
-std::optional<double> current_of(const json& frame, const char* meter)
-{
-    if (!frame.contains(meter))
-        return std::nullopt;
-    const json& value = frame.at(meter).at(1);
-    if (!value.is_number())
-        return std::nullopt;
-    return value.get<double>();
-}
-
-// Within 0.1 %, or within 1 nA of 0 A.
-bool near(double value, double expected)
-{
-    return std::abs(value - expected) <= std::max(1e-3 * std::abs(expected), 1e-9);
-}
 
 // 5 V rail - "Wire-1" - the part from pin `in` to pin `out` - ground, with
 // the ammeter that samples the wire meters.
@@ -58,56 +31,8 @@ std::string through(const std::string& type, const std::string& attributes, cons
            + circuit_wire("Connector-3", part + out, "Ground-1-Gnd");
 }
 
-class DialParts : public ::testing::Test
+class DialParts : public part_stream::PartStreamTest
 {
-protected:
-    void SetUp() override
-    {
-        engine = std::make_unique<EngineProcess>();
-        const std::optional<int> port = engine->waitReady();
-        ASSERT_TRUE(port) << engine->readStderr();
-        host = std::make_unique<Host>(static_cast<unsigned short>(*port));
-    }
-
-    void start(const std::string& circuit) { ASSERT_TRUE(host->send(start_message(circuit))); }
-
-    // The host's update and its answer.
-    void update(const std::string& id, const std::string& property, const std::string& value, bool applied = true)
-    {
-        ASSERT_TRUE(host->send(update_message(id, property, value)));
-        EXPECT_EQ(host->reply(), json({{"updateCmpResult", applied}})) << id << " " << property << " " << value;
-    }
-
-    // Waits for a frame in which the meter carries the current.
-    bool streams(double amperes, const char* meter = "Wire-1")
-    {
-        const bool seen = host->frameWhere([&](const json& f) {
-                                  const std::optional<double> value = current_of(f, meter);
-                                  return value && near(*value, amperes);
-                              })
-                              .has_value();
-        if (!seen)
-            ADD_FAILURE() << meter << " never carried " << amperes << " A\n" << engine->readLog();
-        return seen;
-    }
-
-    // The next frames of the meter all carry the current (some of them were
-    // made after the last reply).
-    void keeps(double amperes)
-    {
-        for (int frames = 0; frames < 8;) {
-            std::optional<json> f = host->frame();
-            ASSERT_TRUE(f) << engine->readLog();
-            if (!f->contains("Wire-1"))
-                continue;
-            const std::optional<double> value = current_of(*f, "Wire-1");
-            ASSERT_TRUE(value && near(*value, amperes)) << f->dump();
-            ++frames;
-        }
-    }
-
-    std::unique_ptr<EngineProcess> engine;
-    std::unique_ptr<Host> host;
 };
 
 TEST_F(DialParts, VariableResistor)
@@ -192,7 +117,7 @@ TEST_F(DialParts, Sensors)
         ASSERT_TRUE(f) << engine->readLog();
         if (!f->contains("Wire-1"))
             continue;
-        const std::optional<double> value = current_of(*f, "Wire-1");
+        const std::optional<double> value = part_stream::newest(*f, "Wire-1");
         ASSERT_TRUE(value) << f->dump();
         zero = *value == 0;
     }

@@ -1,42 +1,23 @@
 // The adjustable and controlled sources and the resistor array as the host
 // sees them: each drives a 1 kOhm load through a wire meter, and the host
 // reads the wire meter's current (and a probe's voltage) from the 20 ms
-// stream while it changes their properties. Each test starts one engine and
-// runs its circuits one after another in it.
-//
-// Frames are awaited with generous time-outs; nothing is timed.
+// stream while it changes their properties.
 
-#include <chrono>
-#include <cmath>
-#include <memory>
-#include <optional>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include "support/EngineProcess.h"
-#include "support/RealtimeHost.h"
+#include "PartStream.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-using nlohmann::json;
-using tarnek_test::EngineProcess;
-using Host = tarnek_test::RealtimeHost;
 using tarnek_test::circuit_header;
 using tarnek_test::circuit_item;
 using tarnek_test::circuit_wire;
-using tarnek_test::start_message;
 using tarnek_test::update_message;
 
-// Within 0.1 %, or within 1 nA of 0.
-bool near(double value, double expected)
-{
-    return std::abs(value - expected) <= std::max(1e-3 * std::abs(expected), 1e-9);
-}
-
-// "<from>" - wire meter "Wire-<n>" - 1 kOhm "Load-<n>" - ground "Load-<n>".
+// "<from>" - wire meter "Wire-<n>" - 1 kOhm "Load-<n>" - ground.
 std::string load(const std::string& from, const std::string& n)
 {
     return circuit_item("Wire", "Wire-" + n) + circuit_item("Resistor", "Load-" + n, "Resistance=\"1000\"")
@@ -57,44 +38,8 @@ std::string circuit(const std::string& items)
     return circuit_header() + circuit_item("Ammeter", "Ammeter-1") + items;
 }
 
-class SourcesArrays : public ::testing::Test
+class SourcesArrays : public part_stream::PartStreamTest
 {
-protected:
-    void SetUp() override
-    {
-        engine = std::make_unique<EngineProcess>();
-        const std::optional<int> port = engine->waitReady();
-        ASSERT_TRUE(port) << engine->readStderr();
-        host = std::make_unique<Host>(static_cast<unsigned short>(*port));
-    }
-
-    void start(const std::string& text) { ASSERT_TRUE(host->send(start_message(text))); }
-
-    void update(const std::string& id, const std::string& property, const std::string& value, bool applied = true)
-    {
-        ASSERT_TRUE(host->send(update_message(id, property, value)));
-        EXPECT_EQ(host->reply(), json({{"updateCmpResult", applied}})) << id << " " << property << " " << value;
-    }
-
-    // Waits for a frame in which the record's newest value is near the
-    // expected one: a wire meter's current, or a probe's voltage.
-    bool streams(double expected, const std::string& record = "Wire-1")
-    {
-        const bool seen = host->frameWhere([&](const json& f) {
-                                  if (!f.contains(record))
-                                      return false;
-                                  const json& value = f.at(record);
-                                  const json& newest = value.at(0).is_array() ? value.back().at(1) : value.at(1);
-                                  return newest.is_number() && near(newest.get<double>(), expected);
-                              })
-                              .has_value();
-        if (!seen)
-            ADD_FAILURE() << record << " never carried " << expected << "\n" << engine->readLog();
-        return seen;
-    }
-
-    std::unique_ptr<EngineProcess> engine;
-    std::unique_ptr<Host> host;
 };
 
 TEST_F(SourcesArrays, VoltageAndCurrentSources)
