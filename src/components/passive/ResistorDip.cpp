@@ -109,9 +109,11 @@ void ResistorDip::removeResistors(int count)
     m_pins.resize(2 * static_cast<std::size_t>(size));
     m_resistors.resize(static_cast<std::size_t>(size));
     m_size = size;
-    // Once no pin is left on the shared node, nothing of the arrays' runs
-    // stays in it either.
-    if (pullUpNode.getPins().empty())
+    // No entry of a deleted pin may stay in the shared node. While no run
+    // goes on nothing needs the node's entries: every start stamps them
+    // afresh.
+    Simulator* sim = Simulator::self();
+    if (!sim || sim->simState() <= 1 || pullUpNode.getPins().empty())
         pullUpNode.reset();
 }
 

@@ -215,6 +215,7 @@ TEST(ResistorDip, CircuitAfterCircuitLeavesTheSharedNodeEmpty)
             ASSERT_EQ(node.getPins().size(), 11u);
             ASSERT_TRUE(c.set("ResistorDip-2", "Size", "2"));
             EXPECT_EQ(node.getPins().size(), 5u);
+            EXPECT_EQ(node.getEntryCount(), 0u);  // none of a deleted pin
         }
         EXPECT_TRUE(node.getPins().empty()) << n;
         EXPECT_EQ(node.getEntryCount(), 0u) << n;
