@@ -11,13 +11,14 @@
 
 #include <string>
 
-#include "PartBench.h"
+#include "BenchCircuit.h"
+#include "kernel/CircMatrix.h"
 
 namespace {
 
-using part_bench::item;
-using part_bench::SteppedCircuit;
-using part_bench::wire;
+using bench::item;
+using bench::ManualCircuit;
+using bench::wire;
 
 constexpr int kParts = 100;
 
@@ -38,24 +39,27 @@ const Part kKinds[] = {{"VarResistor", "-lPin", "-rPin", "Value_Ohm=\"100\""},
 
 std::string chain()
 {
-    std::string text = item("Rail", "Rail-1", "Voltage=\"5\"") + item("Ground", "Ground-1");
+    std::string text = bench::header(1000000) + item("Rail", "Rail-1", "Voltage=\"5\"") + item("Ground", "Ground-1");
     std::string previous = "Rail-1-outnod";
     for (int i = 0; i < kParts; ++i) {
         const Part& kind = kKinds[i % 6];
         const std::string id = std::string(kind.type) + "-" + std::to_string(i);
-        text += item(kind.type, id, kind.value) + wire(previous, id + kind.in);
+        text += item(kind.type, id, kind.value) + wire("Connector-" + std::to_string(i), previous, id + kind.in);
         previous = id + kind.out;
     }
-    return text + wire(previous, "Ground-1-Gnd");
+    return text + wire("Connector-last", previous, "Ground-1-Gnd");
 }
 
 void BM_DialPartsUnchanged(benchmark::State& state)
 {
-    SteppedCircuit circuit(chain());
-    const std::uint64_t factorsBefore = circuit.matrix().getFactorCount();
+    ManualCircuit circuit(chain());
+    circuit.start();
+    circuit.window();  // applies every part's value
+    CircMatrix& matrix = *circuit.sim()->getMatrix();
+    const std::uint64_t factorsBefore = matrix.getFactorCount();
     for (auto _ : state)
         circuit.window();
-    if (circuit.matrix().getFactorCount() != factorsBefore) {
+    if (matrix.getFactorCount() != factorsBefore) {
         state.SkipWithError("a window refactored although no value changed");
         return;
     }
@@ -66,8 +70,11 @@ BENCHMARK(BM_DialPartsUnchanged);
 
 void BM_DialPartsOneMoving(benchmark::State& state)
 {
-    SteppedCircuit circuit(chain());
-    const std::uint64_t factorsBefore = circuit.matrix().getFactorCount();
+    ManualCircuit circuit(chain());
+    circuit.start();
+    circuit.window();
+    CircMatrix& matrix = *circuit.sim()->getMatrix();
+    const std::uint64_t factorsBefore = matrix.getFactorCount();
     bool high = false;
     for (auto _ : state) {
         high = !high;
@@ -76,8 +83,8 @@ void BM_DialPartsOneMoving(benchmark::State& state)
     }
     state.counters["windows_per_cpu_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["factors_per_window"] = static_cast<double>(circuit.matrix().getFactorCount() - factorsBefore)
-                                           / static_cast<double>(state.iterations());
+    state.counters["factors_per_window"] =
+        static_cast<double>(matrix.getFactorCount() - factorsBefore) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DialPartsOneMoving);
 

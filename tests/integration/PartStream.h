@@ -7,15 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/EngineProcess.h"
-#include "support/RealtimeHost.h"
+#include "support/RealtimeEngineTest.h"
 
 namespace part_stream {
 
@@ -41,17 +39,9 @@ inline bool near(double value, double expected)
     return std::abs(value - expected) <= std::max(1e-3 * std::abs(expected), 1e-9);
 }
 
-class PartStreamTest : public ::testing::Test
+class PartStreamTest : public tarnek_test::RealtimeEngineTest
 {
 protected:
-    void SetUp() override
-    {
-        engine = std::make_unique<tarnek_test::EngineProcess>();
-        const std::optional<int> port = engine->waitReady();
-        ASSERT_TRUE(port) << engine->readStderr();
-        host = std::make_unique<tarnek_test::RealtimeHost>(static_cast<unsigned short>(*port));
-    }
-
     void start(const std::string& circuit) { ASSERT_TRUE(host->send(tarnek_test::start_message(circuit))); }
 
     // The host's update and its answer.
@@ -88,9 +78,6 @@ protected:
             ++frames;
         }
     }
-
-    std::unique_ptr<tarnek_test::EngineProcess> engine;
-    std::unique_ptr<tarnek_test::RealtimeHost> host;
 };
 
 }  // namespace part_stream

@@ -121,7 +121,7 @@ void Csource::stamp()
 
 void Csource::updateStep()
 {
-    if (eElement::changed.exchange(false))
+    if (eElement::takeChanged())
         updateSource();
 }
 

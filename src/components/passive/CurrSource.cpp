@@ -28,7 +28,7 @@ void CurrSource::stamp()
 
 void CurrSource::updateStep()
 {
-    if (!eElement::changed.exchange(false))
+    if (!eElement::takeChanged())
         return;
     if (eNode* node = m_pin[0]->getNode())
         node->stampCurrent(m_pin[0], getValue());

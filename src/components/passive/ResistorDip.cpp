@@ -153,7 +153,7 @@ void ResistorDip::stampPullUp(int i, double ohms)
 
 void ResistorDip::updateStep()
 {
-    if (!eElement::changed.exchange(false))
+    if (!eElement::takeChanged())
         return;
     const double ohms = m_resistance.load();
     const bool pulledUp = m_pullUp.load();

@@ -26,7 +26,7 @@ VoltSource::~VoltSource() = default;
 
 void VoltSource::updateStep()
 {
-    if (!eElement::changed.exchange(false))
+    if (!eElement::takeChanged())
         return;
     // The request is taken before the value is read: a setter stores the
     // value before it raises the request, so a window that takes the
