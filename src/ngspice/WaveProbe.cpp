@@ -76,8 +76,11 @@ ProbeAdded ProbeTable::add(const WaveProbe& probe, int32_t /*analysisKind*/)
     Key key{probe.name, probe.type, probe.highLevel, probe.lowLevel};
     if (comparable && keys_.count(key) != 0)
         return ProbeAdded::Duplicate;
-    if (probes_.size() >= probe_table_capacity)
+    if (probes_.size() >= probe_table_capacity) {
+        std::cerr << "Add_ProbeNode: probe \"" << probe.name << "\" refused: the probe table is full ("
+                  << probe_table_capacity << " probes)" << std::endl;
         return ProbeAdded::Refused;
+    }
 
     WaveProbe added;
     added.name = probe.name;
@@ -229,11 +232,7 @@ ProbeTable& probe_table()
 
 ProbeAdded add_probe(WaveProbe probe)
 {
-    const ProbeAdded added = probe_table().add(probe, run_state().analysis_kind);
-    if (added == ProbeAdded::Refused)
-        std::cerr << "Add_ProbeNode: probe \"" << probe.name << "\" refused: the probe table is full ("
-                  << probe_table_capacity << " probes)" << std::endl;
-    return added;
+    return probe_table().add(probe, run_state().analysis_kind);
 }
 
 std::vector<std::string> get_probe_names()

@@ -91,8 +91,8 @@ public:
     // Registers the probe unless an equal one (same name bytes, type and
     // levels; a NaN level never equals) is there, found in constant time.
     // Point lists of the argument are ignored. Lists grow as points arrive
-    // (the analysis kind no longer reserves room). Refused once the table
-    // holds probe_table_capacity probes.
+    // (the analysis kind no longer reserves room). Refused, with a log line,
+    // once the table holds probe_table_capacity probes.
     ProbeAdded add(const WaveProbe& probe, int32_t analysisKind);
     std::size_t size() const;
 
@@ -182,7 +182,6 @@ ProbeTable& probe_table();
 
 // The table's operations as the rest of the bridge calls them. The event and
 // registration operations read the prepared netlist's analysis kind and start.
-// A refused registration is logged.
 ProbeAdded add_probe(WaveProbe probe);
 std::vector<std::string> get_probe_names();
 void clear_probe_points();

@@ -349,6 +349,11 @@ void announce_vectors(pvecinfoall info)
     build_plan(announced_plan(), names);
 }
 
+void forget_announced_vectors()
+{
+    build_plan(announced_plan(), {});
+}
+
 void set_points_collected_hook(void (*hook)())
 {
     points_collected_hook = hook;

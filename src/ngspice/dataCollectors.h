@@ -24,6 +24,9 @@ void collect_ac_point(pvecvaluesall values);
 // are compared or built per point. Points of a record whose vectors were not
 // announced are matched by name.
 void announce_vectors(pvecinfoall info);
+// Forgets the announced vectors (their texts belong to ngspice's plot): at
+// the end of a run.
+void forget_announced_vectors();
 
 // Called after the data functions have stored points (the worker streams
 // them out from there). Null: nothing is called.

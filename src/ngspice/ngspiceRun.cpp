@@ -4,13 +4,16 @@
 #include "ngspice/WaveProbe.h"
 #include "ngspice/analysisWorker.h"
 #include "ngspice/bridgeRunState.h"
+#include "ngspice/dataCollectors.h"
 
 #include <thread>
 
 int ngspice_run()
 {
     run_state().probe_names = get_probe_names();
-    return NgSpiceLibrary::instance().command("run");
+    const int result = NgSpiceLibrary::instance().command("run");
+    forget_announced_vectors();
+    return result;
 }
 
 bool ngspice_run_in_progress()
