@@ -201,12 +201,12 @@ int main(int argc, char** argv)
     // Ends with the engine, whatever it is doing then.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (argc > 1 && ::getppid() != static_cast<pid_t>(std::atol(argv[1])))
-        return 0;
+        ::_exit(0);
 
-    ConsoleFrames out(1);
-    ConsoleFrames err(2);
-    std::cout.rdbuf(&out);
-    std::cerr.rdbuf(&err);
+    // Never destroyed: the worker ends with _exit, and the console streams
+    // point here to the end.
+    std::cout.rdbuf(new ConsoleFrames(1));
+    std::cerr.rdbuf(new ConsoleFrames(2));
 
     // Loading reads ngspice's start-up files and code models: before the
     // sandbox, which refuses nothing they need but keeps the run harmless.
@@ -214,12 +214,12 @@ int main(int argc, char** argv)
     std::string error;
     if (!enter_sandbox(error)) {
         std::cerr << "The analysis worker could not confine itself (" << error << "); it runs nothing." << std::endl;
-        return no_sandbox_status;
+        ::_exit(no_sandbox_status);
     }
 
     Request request;
     if (!read_request(request))
-        return 0;
+        ::_exit(0);
     for (const WaveProbe& probe : request.probes)
         probe_table().add(probe, ANALYSIS_NONE);
     ngspice_messages().setFiledHook(send_filed);
@@ -232,6 +232,7 @@ int main(int argc, char** argv)
     std::cout.flush();
     std::cerr.flush();
     channel().done(circuit.loaded());
-    // Nothing of ngspice needs tidying: the process ends here.
+    // Nothing of ngspice needs tidying: the process ends here, without running
+    // ngspice's exit handlers.
     ::_exit(0);
 }
