@@ -147,8 +147,8 @@ private:
     // The store rule for one value of one probe.
     void storeValue(std::size_t probe, double x, double value, std::vector<WavePoint> WaveProbe::*target);
 
-    mutable std::shared_mutex lock_;  // guards everything below but analogEventNodes_
-    std::vector<WaveProbe> probes_;   // registration order; never shrinks
+    mutable std::shared_mutex lock_;         // guards everything below but analogEventNodes_
+    std::vector<WaveProbe> probes_;          // registration order; never shrinks
     std::unordered_set<Key, KeyHash> keys_;  // of the probes without a NaN level
     // Per probe: its vector is an event node's that ngspice also sends as an
     // analog vector (one of analogEventNodes_).

@@ -16,9 +16,8 @@ struct ListKey
     const char* key;
     unsigned list;
 };
-constexpr ListKey sorted_list_keys_before_id[] = {{"\"currentData\":[", CURRENT_DATA},
-                                                  {"],\"digitalData\":[", 4},
-                                                  {"],\"gainData\":[", GAIN_DATA}};
+constexpr ListKey sorted_list_keys_before_id[] = {
+    {"\"currentData\":[", CURRENT_DATA}, {"],\"digitalData\":[", 4}, {"],\"gainData\":[", GAIN_DATA}};
 constexpr ListKey sorted_list_keys_after_id[] = {{",\"phaseData\":[", PHASE_DATA}, {"],\"voltData\":[", VOLT_DATA}};
 
 void append_string_array(std::string& out, const std::vector<std::string>& texts)
@@ -57,10 +56,7 @@ void append_json_string(std::string& out, std::string_view text)
     out += nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-ReplyWriter::ReplyWriter(std::vector<std::string> probeNames)
-    : names_(std::move(probeNames)), lists_(names_.size())
-{
-}
+ReplyWriter::ReplyWriter(std::vector<std::string> probeNames) : names_(std::move(probeNames)), lists_(names_.size()) {}
 
 void ReplyWriter::addPoints(std::size_t probe, unsigned list, const char* xy, std::size_t count)
 {

@@ -37,7 +37,8 @@ void handle_start_ngspice(const SimMessage& message)
     } catch (const std::exception& e) {
         // Nothing a netlist does may take the engine down.
         std::cerr << "ngspice run failed: " << e.what() << std::endl;
-        outcome.text = reply_text(nlohmann::json{{"ngspiceErrorMes", {std::string("The drawing failed. ") + e.what()}}});
+        outcome.text =
+            reply_text(nlohmann::json{{"ngspiceErrorMes", {std::string("The drawing failed. ") + e.what()}}});
     }
     send_reply(message, std::move(outcome.text));
     if (outcome.timedOut)

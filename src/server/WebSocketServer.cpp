@@ -41,8 +41,8 @@ public:
         Endpoint::connection_ptr connection = m_endpoint->get_con_from_hdl(m_handle, ec);
         if (!ec) {
             const auto size = payload.size();
-            auto frame = websocketpp::lib::make_shared<websocketpp::config::asio::message_type>(nullptr,
-                                                                               websocketpp::frame::opcode::text, 0);
+            auto frame = websocketpp::lib::make_shared<websocketpp::config::asio::message_type>(
+                nullptr, websocketpp::frame::opcode::text, 0);
             frame->get_raw_payload().swap(payload);
             frame->set_header(websocketpp::frame::prepare_header(
                 websocketpp::frame::basic_header(websocketpp::frame::opcode::text, size, true, false),

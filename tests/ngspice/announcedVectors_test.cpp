@@ -140,8 +140,8 @@ TEST_F(AnnouncedVectors, ExtraDcRowsAreDroppedOnlyWithTheEventFunctions)
         run_state().event_functions = events;
         plot.announce();
         // Two inner sweeps; each begins with its first row twice.
-        for (const auto& row : std::vector<std::vector<double>>{
-                 {0, 0}, {0, 0}, {0.5, 1}, {1, 2}, {3, 0}, {3, 0}, {3.5, 1}, {4, 2}})
+        for (const auto& row :
+             std::vector<std::vector<double>>{{0, 0}, {0, 0}, {0.5, 1}, {1, 2}, {3, 0}, {3, 0}, {3.5, 1}, {4, 2}})
             plot.row(row);
         const Points stored = points(table_probe("V(43)", analog_probe).voltData);
         if (events)

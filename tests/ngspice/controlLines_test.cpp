@@ -23,19 +23,18 @@ class ControlVariants : public ::testing::TestWithParam<Variant>
 TEST_P(ControlVariants, SectionIsRemoved)
 {
     const Variant v = GetParam();
-    const std::string netlist = std::string("t\nR1 1 0 1k\n") + v.before + v.open + "\nshell touch x\n" + v.before
-                                + v.close + "\n.end\n";
+    const std::string netlist =
+        std::string("t\nR1 1 0 1k\n") + v.before + v.open + "\nshell touch x\n" + v.before + v.close + "\n.end\n";
     bool removed = false;
     EXPECT_EQ(remove_control_sections(netlist, removed), "t\nR1 1 0 1k\n.end\n");
     EXPECT_TRUE(removed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WhiteSpaceAndCase, ControlVariants,
-    ::testing::Values(Variant{"", ".control", ".endc"}, Variant{" ", ".CONTROL", ".ENDC"},
-                      Variant{"\t", ".Control", ".EndC"}, Variant{"\v", ".control", ".endc"},
-                      Variant{"\f", ".cOnTrOl", ".eNdC"}, Variant{"\r", ".control", ".endc"},
-                      Variant{" \v\f\r\t ", ".CONTROL", ".endc"}));
+INSTANTIATE_TEST_SUITE_P(WhiteSpaceAndCase, ControlVariants,
+                         ::testing::Values(Variant{"", ".control", ".endc"}, Variant{" ", ".CONTROL", ".ENDC"},
+                                           Variant{"\t", ".Control", ".EndC"}, Variant{"\v", ".control", ".endc"},
+                                           Variant{"\f", ".cOnTrOl", ".eNdC"}, Variant{"\r", ".control", ".endc"},
+                                           Variant{" \v\f\r\t ", ".CONTROL", ".endc"}));
 
 struct CommandCase
 {

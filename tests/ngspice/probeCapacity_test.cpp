@@ -78,8 +78,8 @@ TEST(ProbeCapacity, PointsAreDrainedListByList)
     table.drainPoints([&](std::size_t p, unsigned list, const std::vector<WavePoint>& points) {
         drained.push_back({p, list, points.size()});
     });
-    EXPECT_EQ(drained, (std::vector<Drained>{{0, VOLT_DATA, 1}, {0, CURRENT_DATA, 1}, {1, digital_list, 1},
-                                             {2, CURRENT_DATA, 1}}));
+    EXPECT_EQ(drained, (std::vector<Drained>{
+                           {0, VOLT_DATA, 1}, {0, CURRENT_DATA, 1}, {1, digital_list, 1}, {2, CURRENT_DATA, 1}}));
     EXPECT_EQ(table.pendingPoints(), 0u);
     EXPECT_TRUE(table.copy().at(0).voltData.empty());
 }

@@ -2,8 +2,8 @@
 // what the JSON library makes of the same reply (analysis_reply +
 // reply_text, the engine's earlier way of writing it).
 
-#include "ngspice/analysisRequest.h"
 #include "ngspice/replyWriter.h"
+#include "ngspice/analysisRequest.h"
 #include "ngspice/workerProtocol.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +28,9 @@ struct Case
     bool loaded = true;
 };
 
-std::vector<WavePoint> WaveProbe::*const lists[point_list_count] = {
-    &WaveProbe::voltData, &WaveProbe::phaseData, &WaveProbe::gainData, &WaveProbe::currentData,
-    &WaveProbe::digitalData};
+std::vector<WavePoint> WaveProbe::*const lists[point_list_count] = {&WaveProbe::voltData, &WaveProbe::phaseData,
+                                                                    &WaveProbe::gainData, &WaveProbe::currentData,
+                                                                    &WaveProbe::digitalData};
 
 // Feeds the writer as the worker's frames would, `piece` points at a time.
 std::string written(const Case& c, std::size_t piece)
@@ -69,11 +69,39 @@ WaveProbe probe(const std::string& name, std::vector<WavePoint> volts)
 
 TEST(ReplyWriter, NumbersAsTheJsonLibraryWritesThem)
 {
-    const std::vector<double> values = {0.0,     -0.0,    1e-300, 1e300,  -1e300, 5e-324,  1.7976931348623157e308,
-                                        1.0,     100.0,   -3.0,   1e15,   1e16,   1e17,    123456789012345678.0,
-                                        0.0001,  0.00001, 1e-5,   0.1,    1e21,   2.5e-7,  9007199254740993.0,
-                                        nan,     inf,     -inf,   1e-06,  1.25,   -0.5,    8.481620698703041e+18,
-                                        1e-4,    1e-3,    123.456, 1e100, 4.9406564584124654e-324};
+    const std::vector<double> values = {0.0,
+                                        -0.0,
+                                        1e-300,
+                                        1e300,
+                                        -1e300,
+                                        5e-324,
+                                        1.7976931348623157e308,
+                                        1.0,
+                                        100.0,
+                                        -3.0,
+                                        1e15,
+                                        1e16,
+                                        1e17,
+                                        123456789012345678.0,
+                                        0.0001,
+                                        0.00001,
+                                        1e-5,
+                                        0.1,
+                                        1e21,
+                                        2.5e-7,
+                                        9007199254740993.0,
+                                        nan,
+                                        inf,
+                                        -inf,
+                                        1e-06,
+                                        1.25,
+                                        -0.5,
+                                        8.481620698703041e+18,
+                                        1e-4,
+                                        1e-3,
+                                        123.456,
+                                        1e100,
+                                        4.9406564584124654e-324};
     std::vector<WavePoint> points;
     for (std::size_t i = 0; i < values.size(); ++i)
         points.push_back({values[i], values[values.size() - 1 - i]});
@@ -108,8 +136,8 @@ TEST(ReplyWriter, EveryListAndSeveralProbes)
 
 TEST(ReplyWriter, TextsEscapedAsTheJsonLibraryEscapesThem)
 {
-    const std::string awkward = std::string("quote \" backslash \\ tab \t line\nfeed \x01\x1f\x7f ") + "\xc3\xa4 \xff\xfe"
-                                + " bad \xe2\x82 end";
+    const std::string awkward = std::string("quote \" backslash \\ tab \t line\nfeed \x01\x1f\x7f ")
+                                + "\xc3\xa4 \xff\xfe" + " bad \xe2\x82 end";
     const std::string longText(100000, 'x');
     const Case c{{probe(awkward, {{1, 1}}), probe("", {})}, {"e1", awkward, longText}, {"w \xff", ""}, true};
     EXPECT_EQ(written(c, 3), expected(c));

@@ -127,9 +127,10 @@ TEST(Frames, ReadingPastThePayloadFails)
     EXPECT_TRUE(payload.failed());
 
     // A text whose length runs past the end.
-    const std::string lying("\xff\x00\x00\x00"
-                            "ab",
-                            6);
+    const std::string lying(
+        "\xff\x00\x00\x00"
+        "ab",
+        6);
     PayloadReader short_text(lying);
     EXPECT_TRUE(short_text.text().empty());
     EXPECT_TRUE(short_text.failed());

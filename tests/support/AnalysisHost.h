@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
     bool addProbe(const std::string& node, int type = 0, double low = 0, double high = 0);
     // "Start_Ngspice" and its reply (null when none came within `wait`).
     nlohmann::json run(const std::string& netlist, std::chrono::milliseconds wait = std::chrono::seconds(60));
+    // The same, the reply as the engine sent it.
+    std::optional<std::string> runText(const std::string& netlist,
+                                       std::chrono::milliseconds wait = std::chrono::seconds(60));
 
     // The engine's resident memory in KiB (from /proc), 0 when unknown.
     long residentKiB();

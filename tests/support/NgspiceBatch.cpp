@@ -77,8 +77,8 @@ std::vector<RawPlot> ngspice_batch_run(const std::string& netlist, const fs::pat
     const fs::path input = folder / "reference.cir";
     const fs::path output = folder / "reference.raw";
     std::ofstream(input) << netlist;
-    const std::string command = "cd '" + folder.string() + "' && ngspice -b -r reference.raw reference.cir"
-                                + " > reference.log 2>&1";
+    const std::string command =
+        "cd '" + folder.string() + "' && ngspice -b -r reference.raw reference.cir" + " > reference.log 2>&1";
     std::vector<RawPlot> plots;
     if (std::system(command.c_str()) != 0)
         return plots;

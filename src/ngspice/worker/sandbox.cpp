@@ -34,12 +34,12 @@ constexpr Limit limits[] = {
 
 // Calls refused outright.
 constexpr int refused_calls[] = {
-    SCMP_SYS(execve),    SCMP_SYS(execveat),  SCMP_SYS(fork),     SCMP_SYS(vfork),     SCMP_SYS(socket),
-    SCMP_SYS(socketpair), SCMP_SYS(creat),    SCMP_SYS(unlink),   SCMP_SYS(unlinkat),  SCMP_SYS(rename),
-    SCMP_SYS(renameat),  SCMP_SYS(renameat2), SCMP_SYS(mkdir),    SCMP_SYS(mkdirat),   SCMP_SYS(rmdir),
-    SCMP_SYS(link),      SCMP_SYS(linkat),    SCMP_SYS(symlink),  SCMP_SYS(symlinkat), SCMP_SYS(truncate),
-    SCMP_SYS(mknod),     SCMP_SYS(mknodat),   SCMP_SYS(chmod),    SCMP_SYS(fchmodat),  SCMP_SYS(chown),
-    SCMP_SYS(lchown),    SCMP_SYS(fchownat),
+    SCMP_SYS(execve),     SCMP_SYS(execveat),  SCMP_SYS(fork),    SCMP_SYS(vfork),     SCMP_SYS(socket),
+    SCMP_SYS(socketpair), SCMP_SYS(creat),     SCMP_SYS(unlink),  SCMP_SYS(unlinkat),  SCMP_SYS(rename),
+    SCMP_SYS(renameat),   SCMP_SYS(renameat2), SCMP_SYS(mkdir),   SCMP_SYS(mkdirat),   SCMP_SYS(rmdir),
+    SCMP_SYS(link),       SCMP_SYS(linkat),    SCMP_SYS(symlink), SCMP_SYS(symlinkat), SCMP_SYS(truncate),
+    SCMP_SYS(mknod),      SCMP_SYS(mknodat),   SCMP_SYS(chmod),   SCMP_SYS(fchmodat),  SCMP_SYS(chown),
+    SCMP_SYS(lchown),     SCMP_SYS(fchownat),
 };
 
 // Open flags that write, create or truncate.
