@@ -314,30 +314,29 @@ void points_collected()
         points_collected_hook();
 }
 
+void collect_with_plan(pvecvaluesall values, void (*collect)(VectorPlan&, pvecvaluesall))
+{
+    if (!usable(values))
+        return;
+    VectorPlan own;
+    collect(plan_for(values, own), values);
+}
+
 }  // namespace
 
 void collect_tran_point(pvecvaluesall values)
 {
-    if (!usable(values))
-        return;
-    VectorPlan own;
-    collect_tran(plan_for(values, own), values);
+    collect_with_plan(values, collect_tran);
 }
 
 void collect_dc_point(pvecvaluesall values)
 {
-    if (!usable(values))
-        return;
-    VectorPlan own;
-    collect_dc(plan_for(values, own), values);
+    collect_with_plan(values, collect_dc);
 }
 
 void collect_ac_point(pvecvaluesall values)
 {
-    if (!usable(values))
-        return;
-    VectorPlan own;
-    collect_ac(plan_for(values, own), values);
+    collect_with_plan(values, collect_ac);
 }
 
 void announce_vectors(pvecinfoall info)

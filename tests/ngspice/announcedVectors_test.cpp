@@ -19,14 +19,6 @@ namespace {
 
 using Points = std::vector<std::pair<double, double>>;
 
-Points points(const std::vector<WavePoint>& list)
-{
-    Points result;
-    for (const WavePoint& p : list)
-        result.emplace_back(p.x, p.y);
-    return result;
-}
-
 // A plot: its announcement, then rows of values in the announced order,
 // reported with the announced name texts.
 class Plot
@@ -97,12 +89,7 @@ protected:
     }
     static void probe(const std::string& name, int32_t type)
     {
-        WaveProbe p;
-        p.name = name;
-        p.type = type;
-        p.highLevel = 3.5;
-        p.lowLevel = 1.5;
-        add_probe(p);
+        add_probe(make_probe(name, type));
         run_state().probe_names = get_probe_names();
     }
 };
@@ -122,9 +109,9 @@ TEST_F(AnnouncedVectors, TransientPointsAndAmmeterCurrents)
     plot.row({0, 0.000, 0.000, 3});
 
     // Before the start nothing is stored; the ammeter still counts.
-    EXPECT_EQ(points(table_probe("V(41)", analog_probe).voltData), (Points{{2, 4.001}, {3, 0}}));
-    EXPECT_EQ(points(table_probe("V(41)", digital_probe).digitalData), (Points{{2, 1}, {3, 0}}));
-    const Points currents = points(table_probe("xAM41", analog_probe).currentData);
+    EXPECT_EQ(point_pairs(table_probe("V(41)", analog_probe).voltData), (Points{{2, 4.001}, {3, 0}}));
+    EXPECT_EQ(point_pairs(table_probe("V(41)", digital_probe).digitalData), (Points{{2, 1}, {3, 0}}));
+    const Points currents = point_pairs(table_probe("xAM41", analog_probe).currentData);
     ASSERT_EQ(currents.size(), 2u);
     EXPECT_NEAR(currents[0].second, 1.0, 1e-9);
     EXPECT_EQ(currents[1], (std::pair<double, double>{3, 0}));
@@ -143,7 +130,7 @@ TEST_F(AnnouncedVectors, ExtraDcRowsAreDroppedOnlyWithTheEventFunctions)
         for (const auto& row :
              std::vector<std::vector<double>>{{0, 0}, {0, 0}, {0.5, 1}, {1, 2}, {3, 0}, {3, 0}, {3.5, 1}, {4, 2}})
             plot.row(row);
-        const Points stored = points(table_probe("V(43)", analog_probe).voltData);
+        const Points stored = point_pairs(table_probe("V(43)", analog_probe).voltData);
         if (events)
             EXPECT_EQ(stored, (Points{{0, 0}, {1, 0.5}, {2, 1}, {0, 3}, {1, 3.5}, {2, 4}}));
         else
@@ -169,7 +156,7 @@ TEST_F(AnnouncedVectors, UicTransientLosesItsAddedFirstRow)
         plot.row({0, 0});
         plot.row({1, 1e-9});
         plot.row({2, 2e-9});
-        EXPECT_EQ(points(table_probe("V(44)", analog_probe).voltData), c.stored) << "uic " << c.uic;
+        EXPECT_EQ(point_pairs(table_probe("V(44)", analog_probe).voltData), c.stored) << "uic " << c.uic;
     }
 }
 
@@ -186,7 +173,7 @@ TEST_F(AnnouncedVectors, EventNodeAnnouncedAfterThePlotIsStillMarked)
     EXPECT_TRUE(probe_table().isAnalogEventNode("V(d45)"));
     // The analog vector gives the points; the event none.
     record_event_point("d45", 2e-6, 1.0);
-    EXPECT_EQ(points(table_probe("V(d45)", analog_probe).voltData), (Points{{1e-6, 0.7}}));
+    EXPECT_EQ(point_pairs(table_probe("V(d45)", analog_probe).voltData), (Points{{1e-6, 0.7}}));
 }
 
 TEST_F(AnnouncedVectors, AcGainAndPhase)

@@ -5,6 +5,7 @@
 #include "ngspice/WaveProbe.h"
 #include "ngspice/bridgeRunState.h"
 #include "ngspice/workerProtocol.h"
+#include "ngspiceTestSupport.h"
 
 #include "common/StreamCapture.h"
 
@@ -16,28 +17,18 @@
 
 namespace {
 
-WaveProbe probe(const std::string& name, int32_t type = analog_probe, double high = 3.5, double low = 1.5)
-{
-    WaveProbe p;
-    p.name = name;
-    p.type = type;
-    p.highLevel = high;
-    p.lowLevel = low;
-    return p;
-}
-
 TEST(ProbeCapacity, DuplicatesAreFoundAmongManyProbes)
 {
     ProbeTable table;
     for (int i = 0; i < 3000; ++i)
-        ASSERT_EQ(table.add(probe("V(" + std::to_string(i) + ")"), ANALYSIS_TRAN), ProbeAdded::Added);
-    EXPECT_EQ(table.add(probe("V(1234)"), ANALYSIS_TRAN), ProbeAdded::Duplicate);
+        ASSERT_EQ(table.add(make_probe("V(" + std::to_string(i) + ")"), ANALYSIS_TRAN), ProbeAdded::Added);
+    EXPECT_EQ(table.add(make_probe("V(1234)"), ANALYSIS_TRAN), ProbeAdded::Duplicate);
     // -0 and 0 are equal levels.
-    EXPECT_EQ(table.add(probe("V(7)", digital_probe, 0.0, -0.0), ANALYSIS_TRAN), ProbeAdded::Added);
-    EXPECT_EQ(table.add(probe("V(7)", digital_probe, -0.0, 0.0), ANALYSIS_TRAN), ProbeAdded::Duplicate);
+    EXPECT_EQ(table.add(make_probe("V(7)", digital_probe, 0.0, -0.0), ANALYSIS_TRAN), ProbeAdded::Added);
+    EXPECT_EQ(table.add(make_probe("V(7)", digital_probe, -0.0, 0.0), ANALYSIS_TRAN), ProbeAdded::Duplicate);
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(table.add(probe("V(7)", digital_probe, nan, 0), ANALYSIS_TRAN), ProbeAdded::Added);
-    EXPECT_EQ(table.add(probe("V(7)", digital_probe, nan, 0), ANALYSIS_TRAN), ProbeAdded::Added);
+    EXPECT_EQ(table.add(make_probe("V(7)", digital_probe, nan, 0), ANALYSIS_TRAN), ProbeAdded::Added);
+    EXPECT_EQ(table.add(make_probe("V(7)", digital_probe, nan, 0), ANALYSIS_TRAN), ProbeAdded::Added);
     EXPECT_EQ(table.size(), 3003u);
 }
 
@@ -45,12 +36,12 @@ TEST(ProbeCapacity, RegistrationsBeyondTheCapacityAreRefusedWithALine)
 {
     ProbeTable table;
     for (std::size_t i = 0; i < probe_table_capacity; ++i)
-        ASSERT_EQ(table.add(probe("n" + std::to_string(i)), ANALYSIS_TRAN), ProbeAdded::Added);
+        ASSERT_EQ(table.add(make_probe("n" + std::to_string(i)), ANALYSIS_TRAN), ProbeAdded::Added);
     StderrCapture errors;
-    EXPECT_EQ(table.add(probe("one more"), ANALYSIS_TRAN), ProbeAdded::Refused);
+    EXPECT_EQ(table.add(make_probe("one more"), ANALYSIS_TRAN), ProbeAdded::Refused);
     EXPECT_EQ(errors.text(), "Add_ProbeNode: probe \"one more\" refused: the probe table is full (10000 probes)\n");
     // A duplicate of a registered probe is no refusal.
-    EXPECT_EQ(table.add(probe("n5"), ANALYSIS_TRAN), ProbeAdded::Duplicate);
+    EXPECT_EQ(table.add(make_probe("n5"), ANALYSIS_TRAN), ProbeAdded::Duplicate);
     EXPECT_EQ(table.size(), probe_table_capacity);
     // Nothing is reserved ahead of the points.
     for (const WaveProbe& p : table.copy())
@@ -60,9 +51,9 @@ TEST(ProbeCapacity, RegistrationsBeyondTheCapacityAreRefusedWithALine)
 TEST(ProbeCapacity, PointsAreDrainedListByList)
 {
     ProbeTable table;
-    table.add(probe("V(1)"), ANALYSIS_TRAN);
-    table.add(probe("V(1)", digital_probe), ANALYSIS_TRAN);
-    table.add(probe("V(2)"), ANALYSIS_TRAN);
+    table.add(make_probe("V(1)"), ANALYSIS_TRAN);
+    table.add(make_probe("V(1)", digital_probe), ANALYSIS_TRAN);
+    table.add(make_probe("V(2)"), ANALYSIS_TRAN);
     table.recordVoltagePoints(1.0, {{"V(1)", 4.0}});
     table.recordMatchedPoints(2.0, {{2, 5.0}, {0, 6.0}}, CURRENT_DATA);
     EXPECT_EQ(table.pendingPoints(), 4u);
