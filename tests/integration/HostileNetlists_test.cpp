@@ -145,6 +145,19 @@ TEST_F(HostileNetlists, FatalNetlistsLeaveTheEnginesMemoryFlat)
     tarnek_test::expect_rc_step(host.run(tarnek_test::rc_step_netlist));
 }
 
+TEST(SandboxedWorker, RelativeIncludesResolveInTheEnginesFolder)
+{
+    tarnek_test::EngineOptions options;
+    options.copyExecutable = true;  // the engine works in its own bin folder
+    AnalysisHost host(options);
+    std::ofstream(host.engine().executable().parent_path() / "lower-half.inc") << "R2 2 0 3k\n";
+    ASSERT_TRUE(host.addProbe("2"));
+    const json reply = host.run("divider\nV1 1 0 DC 4\nR1 1 2 1k\n.include lower-half.inc\n.dc V1 4 4 1\n.end\n");
+    const auto points = tarnek_test::reply_points(tarnek_test::reply_probe(reply, "V(2)").at("voltData"));
+    ASSERT_EQ(points.size(), 1u) << reply.dump();
+    EXPECT_NEAR(points[0].second, 3.0, 1e-9);
+}
+
 TEST_F(HostileNetlists, ManyProbesAreTakenOrRefusedWithALine)
 {
     for (int i = 0; i < 5000; ++i)

@@ -18,7 +18,7 @@ const char* const rc_step_netlist =
     ".tran 10u 5m 0 10u uic\n"
     ".end\n";
 
-AnalysisHost::AnalysisHost() : m_engine(std::make_unique<EngineProcess>())
+AnalysisHost::AnalysisHost(EngineOptions options) : m_engine(std::make_unique<EngineProcess>(std::move(options)))
 {
     const std::optional<int> port = m_engine->waitReady();
     if (!port)

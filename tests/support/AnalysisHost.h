@@ -20,7 +20,7 @@ class AnalysisHost
 public:
     // Starts an engine and connects to it. Throws std::runtime_error when
     // either fails.
-    AnalysisHost();
+    explicit AnalysisHost(EngineOptions options = {});
 
     EngineProcess& engine() { return *m_engine; }
 
