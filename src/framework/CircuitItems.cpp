@@ -33,8 +33,8 @@ int Circuit::setAttribute(const std::vector<std::string>& list)
 
     // Handing an update to a component ends the search, so the list cannot
     // change under the loop. Probes share the id of the part they measure:
-    // a component without the property leaves the update to the next one
-    // of that id.
+    // a component without the property, or one that does not take presses
+    // or flips, leaves the update to the next one of that id.
     for (Component* component : m_components) {
         if (component->getId() != id)
             continue;
@@ -45,13 +45,15 @@ int Circuit::setAttribute(const std::vector<std::string>& list)
                 if (state != "Up" && state != "Down")
                     return 0;
                 std::lock_guard<std::mutex> lock(m_mutex);
-                component->setButtonState(state);
-                return 1;
+                if (component->setButtonState(state))
+                    return 1;
+                continue;
             }
             if (id.find("Switch") != std::string::npos) {
                 std::lock_guard<std::mutex> lock(m_mutex);
-                component->toggle();
-                return 1;
+                if (component->toggle())
+                    return 1;
+                continue;
             }
             if (list.size() < 3)
                 return 0;

@@ -82,9 +82,15 @@ bool Component::setLinkedTo(Linkable* linkable)
     return true;
 }
 
-void Component::toggle() {}
+bool Component::toggle()
+{
+    return false;
+}
 
-void Component::setButtonState(const std::string&) {}
+bool Component::setButtonState(const std::string&)
+{
+    return false;
+}
 
 void Component::keyPressed(int) {}
 

@@ -50,8 +50,11 @@ public:
     // Records the driver; false when another driver is already recorded.
     // Null clears the driver.
     virtual bool setLinkedTo(Linkable* linkable);
-    virtual void toggle();
-    virtual void setButtonState(const std::string& state);
+    // The host's flip of a switch and press or release of a button; true
+    // when the component took the request (the base takes none, so the
+    // circuit hands it to the next component of that id).
+    virtual bool toggle();
+    virtual bool setButtonState(const std::string& state);
     virtual void keyPressed(int key);
 
     // Pin bookkeeping. registerPin is called by the Pin constructor.

@@ -39,10 +39,12 @@ public:
     // Takes the pin off its wire; nothing for a bare pin.
     virtual void removeConnector() {}
     // Renames the pin; the framework's pin also re-keys its circuit's maps.
-    virtual void setId(const std::string& id) { m_id = id; }
+    virtual void setId(const std::string& id);
 
     const std::string& getId() const { return m_id; }
     int getIndex() const { return m_index; }
+    // A component whose pin table changes may renumber a pin it keeps.
+    void setIndex(int index) { m_index = index; }
     eNode* getNode() const { return m_node; }
     eNode* getOtherNode() const { return m_otherNode; }
 

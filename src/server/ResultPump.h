@@ -29,7 +29,9 @@ bool is_wire_id(const std::string& id);
 // Keeps, per record, the reader's position in its ring and the newest entry
 // it has handed out. Positions are kept per record object, not per id: two
 // records of one name (two ammeters measuring the same wire) each have a
-// ring of their own.
+// ring of their own. A status record that leaves the list takes its
+// position with it, and a record that comes at the address of a freed one
+// starts afresh.
 class ResultCollector
 {
 public:
@@ -69,10 +71,13 @@ private:
         std::uint64_t cursor = 0;
         bool sentAny = false;
         Sample last{};
+        std::uint64_t serial = 0;  // status records: the record it belongs to
     };
 
     std::unordered_map<const MeterData*, Position<MeterSample>> m_meterPositions;
     std::unordered_map<const ElementStatus*, Position<StatusSample>> m_statusPositions;
+    // The status list the positions were last pruned to (identity only).
+    const void* m_lastStatuses = nullptr;
 };
 
 // The result pump of one run: a thread that streams the run's new samples to

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -212,6 +213,24 @@ TEST(ResultMessage, TwoRecordsOfOneNameKeepTheirOwnPositions)
     ASSERT_EQ(pass.meters.size(), 2u);
     EXPECT_EQ(pass.meters[0].samples.back().time, 2u);
     EXPECT_EQ(pass.meters[1].samples.back().time, 2u);
+}
+
+// A record freed with its element may be followed by a new one at the same
+// address: the new one's newest state is sent even when its ring stands
+// where the freed one's did.
+TEST(ResultMessage, ANewRecordAtAFreedOnesAddressStartsAfresh)
+{
+    alignas(ElementStatus) unsigned char storage[sizeof(ElementStatus)];
+    ResultCollector collector;
+    ElementStatus* first = new (storage) ElementStatus("Led-1");
+    first->ring.push({10, "5"});
+    EXPECT_EQ(collector.collect(snapshot_of({}, {first})).statuses.size(), 1u);
+    first->~ElementStatus();
+
+    ElementStatus* second = new (storage) ElementStatus("Led-2");
+    second->ring.push({20, "7"});  // its write index is where the freed ring's was
+    EXPECT_EQ(ResultCollector::toJson(collector.collect(snapshot_of({}, {second}))).dump(), R"({"Led-2":[20,"7"]})");
+    second->~ElementStatus();
 }
 
 // --- The pump thread ---

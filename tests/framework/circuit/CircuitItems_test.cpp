@@ -85,8 +85,8 @@ TEST_F(SetAttributeTest, PushButtonsTakeUpAndDownOnly)
     // An id with both words is a button.
     EXPECT_EQ(loaded->setAttribute({"Push-Switch-2", "Down", ""}), 1);
     EXPECT_EQ(loaded.get<FakePush>("Push-Switch-2")->states, Lines{"Down"});
-    // A "Push" id whose class has no button state: handed over, nothing happens.
-    EXPECT_EQ(loaded->setAttribute({"Push-9", "Down", ""}), 1);
+    // A "Push" id whose class takes no button state: nothing took it.
+    EXPECT_EQ(loaded->setAttribute({"Push-9", "Down", ""}), 0);
 }
 
 TEST_F(SetAttributeTest, AnyUpdateOfASwitchTogglesIt)
@@ -148,6 +148,32 @@ TEST_F(SetAttributeTest, DialValueRunsTheUpdateAtOnceWhileStopped)
     EXPECT_EQ(loaded->setAttribute({"Pot-1", "Value", "3"}), 1);
     EXPECT_EQ(dial->recomputed, before + 1);
     EXPECT_FALSE(dial->valueChanged);
+}
+
+// A probe takes the id of the part it measures; a press or flip goes on to
+// the part that takes it, wherever the probe stands.
+TEST(SetAttributeSharedIdTest, APressOrFlipPassesAProbeSharingTheId)
+{
+    for (const bool probeFirst : {true, false}) {
+        const std::string probes =
+            item("Probe", "Push-1", "voltMes=\"pinP0\" ") + item("Probe", "Switch-1", "voltMes=\"pinP0\" ");
+        const std::string parts = item("Push", "Push-1") + item("Switch", "Switch-1");
+        Loaded loaded = load(probeFirst ? probes + parts : parts + probes);
+        EXPECT_EQ(loaded->setAttribute({"Push-1", "Down", ""}), 1) << probeFirst;
+        EXPECT_EQ(loaded->setAttribute({"Switch-1", "x", ""}), 1) << probeFirst;
+        for (Component* component : loaded->getComponents()) {
+            if (auto* push = dynamic_cast<FakePush*>(component)) {
+                EXPECT_EQ(push->states, Lines{"Down"}) << probeFirst;
+            }
+            if (auto* sw = dynamic_cast<FakeSwitch*>(component)) {
+                EXPECT_EQ(sw->toggles, 1) << probeFirst;
+            }
+        }
+    }
+    // Only probes under the id: nothing took the press.
+    Loaded alone = load(item("Probe", "Push-2", "voltMes=\"pinP0\" "));
+    EXPECT_EQ(alone->setAttribute({"Push-2", "Down", ""}), 0);
+    EXPECT_EQ(alone->setAttribute({"Switch-2", "x", ""}), 0);
 }
 
 TEST(SetAttributeSharedIdTest, AProbeSharingAnIdDoesNotHideThePart)

@@ -54,7 +54,11 @@ class FakePush : public Component
 {
 public:
     FakePush(std::string type, std::string id);
-    void setButtonState(const std::string& state) override { states.push_back(state); }
+    bool setButtonState(const std::string& state) override
+    {
+        states.push_back(state);
+        return true;
+    }
     std::vector<std::string> states;
 };
 
@@ -63,7 +67,11 @@ class FakeSwitch : public Component
 {
 public:
     FakeSwitch(std::string type, std::string id);
-    void toggle() override { ++toggles; }
+    bool toggle() override
+    {
+        ++toggles;
+        return true;
+    }
     int toggles = 0;
 };
 

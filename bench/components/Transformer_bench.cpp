@@ -1,0 +1,93 @@
+// Cost of the transformer's coupled-inductance solution.
+//
+//   BM_TransformerWindows/n  step windows of a driven, loaded transformer of
+//                            n windings (each step adds an n x n matrix times
+//                            the winding voltages to the currents);
+//   BM_TransformerStart/n    the start of a run of that circuit, where the
+//                            n x n inductance matrix is inverted (n^3).
+//
+// The transformer has one primary winding, fed with 5 V through 1 kOhm, and
+// a secondary chain of n - 1 windings loaded with 1 kOhm end to end.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/StreamCapture.h"
+#include "framework/Circuit.h"
+#include "kernel/Simulator.h"
+
+namespace {
+
+std::string item(const std::string& type, const std::string& id, const std::string& attributes = "")
+{
+    return "<item itemtype=\"" + type + "\" CircId=\"" + id + "\" " + attributes + " />\n";
+}
+
+std::string wire(int n, const std::string& from, const std::string& to)
+{
+    return "<item itemtype=\"Connector\" uid=\"Connector-" + std::to_string(n) + "\" startpinid=\"" + from
+           + "\" endpinid=\"" + to + "\" />\n";
+}
+
+std::string transformer_circuit(int windings)
+{
+    std::string secondary = "1";
+    for (int i = 2; i < windings; ++i)
+        secondary += ",1";
+    const std::string last = "T-1-S0" + std::to_string(windings - 1) + "Pin";
+    return "<circuit version=\"111\" rev=\"1909\" stepSize=\"1000000\" stepsPS=\"10000\" NLsteps=\"100000\" "
+           "reaStep=\"1000000\" animate=\"0\" >\n"
+           + item("Rail", "Rail-1", "Voltage=\"5\"") + item("Resistor", "R-1", "Resistance=\"1 k\"")
+           + item("Transformer", "T-1", "Secondary=\"" + secondary + "\"")
+           + item("Resistor", "R-2", "Resistance=\"1 k\"") + item("Ground", "G-1") + item("Ground", "G-2")
+           + item("Ground", "G-3") + wire(1, "Rail-1-outnod", "R-1-lPin") + wire(2, "R-1-rPin", "T-1-P00Pin")
+           + wire(3, "T-1-P01Pin", "G-1-Gnd") + wire(4, "T-1-S00Pin", "G-2-Gnd") + wire(5, last, "R-2-lPin")
+           + wire(6, "R-2-rPin", "G-3-Gnd");
+}
+
+// The circuit, stepped by hand: one window per batch.
+std::unique_ptr<Circuit> load(int windings)
+{
+    StdoutCapture out;
+    auto circuit = std::make_unique<Circuit>(transformer_circuit(windings));
+    circuit->getSimulator()->setManualTicks(true);
+    circuit->getSimulator()->setWallClock([] { return std::int64_t{1000}; });
+    return circuit;
+}
+
+void BM_TransformerWindows(benchmark::State& state)
+{
+    const int windings = static_cast<int>(state.range(0));
+    std::unique_ptr<Circuit> circuit = load(windings);
+    Simulator* sim = circuit->getSimulator();
+    StdoutCapture out;
+    sim->startSim(false);
+    for (int i = 0; i < 100; ++i)  // past the first solves
+        sim->runCircuit();
+    for (auto _ : state)
+        sim->runCircuit();
+    state.SetItemsProcessed(state.iterations());
+    sim->stopSim();
+}
+BENCHMARK(BM_TransformerWindows)->Arg(2)->Arg(64);
+
+void BM_TransformerStart(benchmark::State& state)
+{
+    const int windings = static_cast<int>(state.range(0));
+    std::unique_ptr<Circuit> circuit = load(windings);
+    Simulator* sim = circuit->getSimulator();
+    StdoutCapture out;
+    for (auto _ : state) {
+        sim->startSim(false);
+        state.PauseTiming();
+        sim->stopSim();
+        out.clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TransformerStart)->Arg(2)->Arg(64);
+
+}  // namespace

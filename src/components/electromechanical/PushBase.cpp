@@ -1,0 +1,14 @@
+#include "components/electromechanical/PushBase.h"
+
+PushBase::PushBase(std::string type, std::string id) : SwitchBase(std::move(type), std::move(id)) {}
+
+bool PushBase::setButtonState(const std::string& state)
+{
+    if (state != "Down" && state != "Up")
+        return false;
+    const bool down = state == "Down";
+    m_state = down;
+    m_button = down;
+    eElement::changed = true;
+    return true;
+}

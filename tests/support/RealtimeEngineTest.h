@@ -1,0 +1,30 @@
+#pragma once
+// A test fixture that starts the real engine and connects to it as the host
+// of real-time runs. Tests that use it start the engine and must be SERIAL.
+
+#include <memory>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "support/EngineProcess.h"
+#include "support/RealtimeHost.h"
+
+namespace tarnek_test {
+
+class RealtimeEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        engine = std::make_unique<EngineProcess>();
+        const std::optional<int> port = engine->waitReady();
+        ASSERT_TRUE(port) << engine->readStderr();
+        host = std::make_unique<RealtimeHost>(static_cast<unsigned short>(*port));
+    }
+
+    std::unique_ptr<EngineProcess> engine;
+    std::unique_ptr<RealtimeHost> host;
+};
+
+}  // namespace tarnek_test
