@@ -28,15 +28,10 @@ public:
         : c(item("Counter", "C-1", attributes) + rail_on(kClock) + rail_on(kReset, resetVolts)
             + (setVolts ? rail_on(kSet, setVolts) : std::string()))
     {
-        c.start();
-        c.windows(1);
+        start_window(c);
     }
 
-    void level(const std::string& pin, bool high)
-    {
-        ASSERT_TRUE(drive(c, pin, high));
-        c.windows(1);
-    }
+    void level(const std::string& pin, bool high) { drive_window(c, pin, high); }
     // One rising edge (and the falling one after it); Q after the rising one.
     bool edge()
     {

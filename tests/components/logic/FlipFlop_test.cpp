@@ -55,16 +55,8 @@ public:
         return text;
     }
 
-    void start()
-    {
-        c.start();
-        c.windows(1);
-    }
-    void level(const std::string& pin, bool high)
-    {
-        ASSERT_TRUE(drive(c, pin, high));
-        c.windows(1);
-    }
+    void start() { start_window(c); }
+    void level(const std::string& pin, bool high) { drive_window(c, pin, high); }
     // A low-high clock pulse: one rising edge.
     void pulse()
     {

@@ -35,16 +35,8 @@ public:
         return attributes;
     }
 
-    void start()
-    {
-        c.start();
-        c.windows(1);
-    }
-    void level(const std::string& pin, bool high)
-    {
-        ASSERT_TRUE(drive(c, pin, high));
-        c.windows(1);
-    }
+    void start() { start_window(c); }
+    void level(const std::string& pin, bool high) { drive_window(c, pin, high); }
     // The three data inputs at once, bit k to input k.
     void data(unsigned word)
     {

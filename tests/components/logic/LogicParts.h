@@ -37,6 +37,21 @@ inline bool drive(part_test::PartCircuit& c, const std::string& pin, bool high)
     return c.set("Rail-" + pin, "Voltage", high ? "5" : "0");
 }
 
+// Sets the rail on `pin` and runs one step window, in which the change
+// reaches the devices that watch the pin.
+inline void drive_window(part_test::PartCircuit& c, const std::string& pin, bool high)
+{
+    ASSERT_TRUE(drive(c, pin, high));
+    c.windows(1);
+}
+
+// Starts the run and steps its first window.
+inline void start_window(part_test::PartCircuit& c)
+{
+    c.start();
+    c.windows(1);
+}
+
 inline IoPin* io_pin(part_test::PartCircuit& c, const std::string& pin)
 {
     return dynamic_cast<IoPin*>(c.circuit()->getPin(pin));

@@ -25,15 +25,10 @@ public:
     explicit Register(const Attributes& attributes = {}, const char* resetVolts = "5")
         : c(item("ShiftReg", "S-1", attributes) + rails_on({kData, kClock, kEnable}) + rail_on(kReset, resetVolts))
     {
-        c.start();
-        c.windows(1);
+        start_window(c);
     }
 
-    void level(const std::string& pin, bool high)
-    {
-        ASSERT_TRUE(drive(c, pin, high));
-        c.windows(1);
-    }
+    void level(const std::string& pin, bool high) { drive_window(c, pin, high); }
     // Data set to `bit`, then one rising and one falling clock edge.
     void shiftIn(bool bit)
     {
