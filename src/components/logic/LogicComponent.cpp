@@ -140,3 +140,15 @@ comProperty* LogicComponent::tristateProp(int flags)
     return new boolProp<LogicComponent>("Tristate", "Tristate", "", this, &LogicComponent::getTristate,
                                         &LogicComponent::setTristate, flags, "bool");
 }
+
+comProperty* LogicComponent::clockInvertedProp(int flags)
+{
+    return new boolProp<LogicComponent>("Clock_Inverted", "Clock Inverted", "", this, &eClockedDevice::getClockInverted,
+                                        &eClockedDevice::setClockInverted, flags, "bool");
+}
+
+comProperty* LogicComponent::triggerProp()
+{
+    return new stringProp<LogicComponent>("Trigger", "Trigger Type", triggerOptions, this, &LogicComponent::getTrigger,
+                                          &LogicComponent::setTrigger, 2, "enum");
+}

@@ -48,6 +48,9 @@ public:
     bool getTristate() const { return m_tristate; }
     // "Tristate", as the devices that offer it declare it.
     comProperty* tristateProp(int flags);
+    // "Clock_Inverted" and "Trigger", as the clocked devices declare them.
+    comProperty* clockInvertedProp(int flags);
+    comProperty* triggerProp();
 
     // Builds the device's pins from descriptors ("I..." inputs, "O..."
     // outputs), numbered on from the pins already listed.

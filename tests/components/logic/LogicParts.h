@@ -3,9 +3,13 @@
 // Rails on the pins of logic devices and the outputs read back, for the
 // logic component tests.
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "common/Eventually.h"
 #include "components/common/PartCircuit.h"
 #include "framework/IoPin.h"
 
@@ -33,6 +37,21 @@ inline bool drive(part_test::PartCircuit& c, const std::string& pin, bool high)
     return c.set("Rail-" + pin, "Voltage", high ? "5" : "0");
 }
 
+// Sets the rail on `pin` and runs one step window, in which the change
+// reaches the devices that watch the pin.
+inline void drive_window(part_test::PartCircuit& c, const std::string& pin, bool high)
+{
+    ASSERT_TRUE(drive(c, pin, high));
+    c.windows(1);
+}
+
+// Starts the run and steps its first window.
+inline void start_window(part_test::PartCircuit& c)
+{
+    c.start();
+    c.windows(1);
+}
+
 inline IoPin* io_pin(part_test::PartCircuit& c, const std::string& pin)
 {
     return dynamic_cast<IoPin*>(c.circuit()->getPin(pin));
@@ -55,6 +74,34 @@ inline unsigned out_word(part_test::PartCircuit& c, const std::string& device, i
             word |= 1u << k;
     }
     return word;
+}
+
+// A circuit run with its own timer and step threads while the host thread
+// keeps changing settings: under ThreadSanitizer this is where a setting
+// that the step reads without an atomic or a pause would show. `change` is
+// called with the round number and sets properties through `set`; after the
+// rounds the run must go on for ten more windows without an error.
+using SetFn = std::function<bool(const std::string&, const std::string&, const std::string&)>;
+inline void expect_host_updates_during_a_threaded_run(const std::string& items,
+                                                      const std::function<void(int, const SetFn&)>& change)
+{
+    StdoutCapture out;
+    StderrCapture err;
+    auto circuit = std::make_unique<Circuit>(part_test::header() + items);
+    Simulator* sim = circuit->getSimulator();
+    sim->startSim(false);
+    const SetFn set = [&circuit](const std::string& id, const std::string& property, const std::string& value) {
+        return circuit->setAttribute({id, property, value}) == 1;
+    };
+    for (int round = 0; round < 200; ++round) {
+        change(round, set);
+        std::this_thread::yield();
+    }
+    const std::uint64_t reached = sim->getSimTime();
+    EXPECT_TRUE(eventually([&] { return sim->getSimTime() >= reached + 10 * sim->getReactiveStep(); }));
+    EXPECT_EQ(sim->getErrorCode(), Simulator::kErrorNone);
+    sim->stopSim();
+    circuit.reset();
 }
 
 }  // namespace logic_parts
