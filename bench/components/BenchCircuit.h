@@ -69,9 +69,9 @@ private:
 };
 
 // The benchmark loop: every iteration lets `drive` change the circuit (it
-// gets the iteration's number) and runs one step window. Reports the matrix
-// solves (the passes of the non-linear iteration) per CPU-second and per
-// window.
+// gets the iteration's number) and runs one step window. Reports the
+// windows and the matrix solves (the passes of the non-linear iteration)
+// per CPU-second, and the solves per window.
 template <class Drive>
 void drive_windows(benchmark::State& state, Run& run, Drive drive)
 {
@@ -83,6 +83,8 @@ void drive_windows(benchmark::State& state, Run& run, Drive drive)
         run.window();
     }
     const double solves = static_cast<double>(run.solves() - before);
+    state.counters["windows_per_cpu_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["solves_per_cpu_s"] = benchmark::Counter(solves, benchmark::Counter::kIsRate);
     state.counters["solves_per_window"] = solves / static_cast<double>(state.iterations());
 }

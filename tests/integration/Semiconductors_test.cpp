@@ -5,84 +5,16 @@
 // Nothing here measures wall-clock time: frames are awaited with generous
 // time-outs, and assertions are on the values the stream carries.
 
-#include <map>
-#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include "HostRun.h"
+#include "ProbeRanges.h"
 
 namespace {
 
 using host_run::CircuitText;
-using nlohmann::json;
-
-struct Range
-{
-    double lo;
-    double hi;
-};
-
-// Record id (a probe's "<part id>-<pin>" or an LED's id) to its range.
-using Ranges = std::map<std::string, Range>;
-
-class Semiconductors : public host_run::HostRunTest
-{
-protected:
-    // True once the newest values seen since the call (a probe's newest
-    // sample, an LED's brightness) are all within their ranges.
-    bool seen(const Ranges& ranges)
-    {
-        std::map<std::string, double> latest;
-        const auto inRange = [&](const json& f) {
-            take(f, latest);
-            for (const auto& [id, range] : ranges) {
-                auto value = latest.find(id);
-                if (value == latest.end() || value->second < range.lo || value->second > range.hi)
-                    return false;
-            }
-            return true;
-        };
-        if (host->frameWhere(inRange))
-            return true;
-        ADD_FAILURE() << "never within range; last seen " << json(latest).dump() << "\n" << engine->readLog();
-        return false;
-    }
-
-    // True when every value in the next `count` frames is within its range.
-    bool stays(const Ranges& ranges, int count = 5)
-    {
-        for (int i = 0; i < count; ++i) {
-            std::optional<json> f = host->frame();
-            if (!f)
-                return false;
-            std::map<std::string, double> values;
-            take(*f, values);
-            for (const auto& [id, value] : values) {
-                auto range = ranges.find(id);
-                if (range != ranges.end() && (value < range->second.lo || value > range->second.hi)) {
-                    ADD_FAILURE() << id << " left its range: " << value;
-                    return false;
-                }
-            }
-        }
-        return true;
-    }
-
-private:
-    static void take(const json& frame, std::map<std::string, double>& values)
-    {
-        for (const auto& entry : frame.items()) {
-            const json& v = entry.value();
-            if (v.is_array() && !v.empty() && v.back().is_array())  // meter: [[t, value], ...]
-                values[entry.key()] = v.back().at(1).is_number() ? v.back().at(1).get<double>() : -1e300;
-            else if (v.is_array() && v.size() == 2 && v.at(1).is_string())  // indicator: [t, "text"]
-                values[entry.key()] = std::stod(v.at(1).get<std::string>());
-        }
-    }
-};
+using Semiconductors = probe_ranges::ProbeRangeTest;
 
 // An NPN switch: the base rail through 10 kOhm; 5 V through 220 Ohm and a
 // red LED into the collector. Saturated, the LED carries about 14 mA
