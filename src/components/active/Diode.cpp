@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "components/active/MidNode.h"
 #include "components/active/Refusal.h"
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
@@ -60,10 +61,7 @@ Diode::~Diode() = default;
 
 void Diode::initialize()
 {
-    // A node with an id belongs to the Simulator's node list, which deletes
-    // it when the next run builds its nodes; without a Simulator nothing
-    // would, so none is made.
-    m_midNode = Simulator::self() ? new eNode(eElement::getId() + "-mideNode") : nullptr;
+    m_midNode = new_mid_node(eElement::getId());
 }
 
 void Diode::stamp()
