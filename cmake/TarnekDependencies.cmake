@@ -17,6 +17,18 @@ if(NOT TARGET asio::standalone)
   target_compile_definitions(asio::standalone INTERFACE ASIO_STANDALONE)
   target_link_libraries(asio::standalone INTERFACE Threads::Threads)
 endif()
+# KLU (libsuitesparse-dev ships no pkg-config or CMake file for it): the
+# sparse LU of the kernel's large circuits. Its header is included as
+# <suitesparse/klu.h>.
+find_library(KLU_LIBRARY klu REQUIRED)
+find_path(KLU_INCLUDE_DIR suitesparse/klu.h REQUIRED)
+if(NOT TARGET SuiteSparse::KLU)
+  add_library(SuiteSparse::KLU INTERFACE IMPORTED)
+  target_link_libraries(SuiteSparse::KLU INTERFACE ${KLU_LIBRARY})
+  if(NOT KLU_INCLUDE_DIR STREQUAL "/usr/include")
+    target_include_directories(SuiteSparse::KLU INTERFACE ${KLU_INCLUDE_DIR})
+  endif()
+endif()
 if(TARNEK_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)

@@ -4,22 +4,22 @@
 //                 and 5 V every step window (10 kOhm into the base, 1 kOhm
 //                 collector load from 5 V): each window settles the
 //                 transistor anew from the other end of its range. Reported:
-//                 matrix solves (non-linear passes) per CPU-second and per
-//                 window.
+//                 step windows and matrix solves (non-linear passes) per
+//                 CPU-second, and solves per window.
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 
-#include "BenchCircuit.h"
+#include "DrivenWindows.h"
 
 namespace {
 
-using bench_circuit::item;
-using bench_circuit::wire;
+using bench::item;
 
 std::string bjt_switch()
 {
+    bench::Wires wire;
     return item("Rail", "Base", "Voltage=\"0\"") + item("Rail", "Supply", "Voltage=\"5\"")
            + item("Resistor", "Rb", "Resistance=\"10 k\"") + item("Resistor", "Rc", "Resistance=\"1 k\"")
            + item("BJT", "BJT-1") + item("Ground", "Ground-1") + wire("Base-outnod", "Rb-lPin")
@@ -29,9 +29,8 @@ std::string bjt_switch()
 
 void BM_BJTSwitch(benchmark::State& state)
 {
-    bench_circuit::Run run(bjt_switch());
-    bench_circuit::drive_windows(state, run,
-                                 [&](std::uint64_t n) { run.set("Base", "Voltage", n % 2 == 0 ? "5" : "0"); });
+    bench::ManualCircuit run(bench::header(1000000) + bjt_switch());
+    bench::drive_windows(state, run, [&](std::uint64_t n) { run.set("Base", "Voltage", n % 2 == 0 ? "5" : "0"); });
 }
 BENCHMARK(BM_BJTSwitch);
 

@@ -1,10 +1,8 @@
 #pragma once
 
-// Circuits for the component benchmarks: built from circuit text and
-// stepped by hand (the kernel's manual mode, one step window per batch),
-// with the console kept quiet.
-
-#include <benchmark/benchmark.h>
+// A circuit built from circuit text and stepped by hand, for the component
+// benchmarks: no timer thread, one step window per runCircuit() call, and
+// the engine's console lines kept out of the benchmark's output.
 
 #include <cstdint>
 #include <memory>
@@ -12,81 +10,71 @@
 
 #include "common/StreamCapture.h"
 #include "framework/Circuit.h"
-#include "kernel/CircMatrix.h"
+#include "framework/Component.h"
 #include "kernel/Simulator.h"
 
-namespace bench_circuit {
+namespace bench {
+
+// The "<circuit" header line with the given reactive step.
+inline std::string header(std::uint64_t reactiveStepPs)
+{
+    return "<circuit version=\"111\" rev=\"1909\" stepSize=\"1000000\" stepsPS=\"10000\" NLsteps=\"100000\" "
+           "reaStep=\""
+           + std::to_string(reactiveStepPs) + "\" animate=\"0\" >\n";
+}
 
 inline std::string item(const std::string& type, const std::string& id, const std::string& attributes = "")
 {
     return "<item itemtype=\"" + type + "\" CircId=\"" + id + "\" " + attributes + " />\n";
 }
 
-inline std::string wire(const std::string& from, const std::string& to)
+inline std::string wire(const std::string& id, const std::string& from, const std::string& to)
 {
-    static int count = 0;
-    return "<item itemtype=\"Connector\" uid=\"Connector-" + std::to_string(++count) + "\" startpinid=\"" + from
-           + "\" endpinid=\"" + to + "\" />\n";
+    return "<item itemtype=\"Connector\" uid=\"" + id + "\" startpinid=\"" + from + "\" endpinid=\"" + to + "\" />\n";
 }
 
-// A started run of the items, stepped by hand.
-class Run
+// A source's pin "<id>-<pin>" loaded with 1 kOhm to ground.
+inline std::string load(const std::string& n, const std::string& pinId)
+{
+    return item("Resistor", "Resistor-" + n, "Resistance=\"1000\"") + item("Ground", "Ground-" + n)
+           + wire("Connector-" + n + "a", pinId, "Resistor-" + n + "-lPin")
+           + wire("Connector-" + n + "b", "Resistor-" + n + "-rPin", "Ground-" + n + "-Gnd");
+}
+
+class ManualCircuit
 {
 public:
-    explicit Run(const std::string& items)
+    explicit ManualCircuit(const std::string& text)
     {
         StdoutCapture out;
-        m_circuit = std::make_unique<Circuit>(
-            "<circuit version=\"111\" rev=\"1909\" stepSize=\"1000000\" stepsPS=\"10000\" NLsteps=\"100000\" "
-            "reaStep=\"1000000\" animate=\"0\" >\n"
-            + items);
+        StderrCapture err;
+        m_circuit = std::make_unique<Circuit>(text);
         sim()->setManualTicks(true);
-        sim()->setWallClock([] { return std::int64_t{1000}; });
-        sim()->startSim(false);
+        sim()->setWallClock([] { return std::int64_t{1000}; });  // one window per batch
     }
-
-    ~Run()
+    ~ManualCircuit()
     {
         StdoutCapture out;
-        sim()->stopSim();
         m_circuit.reset();
     }
 
     Simulator* sim() const { return m_circuit->getSimulator(); }
     Circuit* circuit() const { return m_circuit.get(); }
-    std::uint64_t solves() const { return sim()->getMatrix()->getSolveCount(); }
 
-    // The host's property update.
-    void set(const std::string& id, const std::string& property, const std::string& value)
+    void start()
     {
-        m_circuit->setAttribute({id, property, value});
+        StdoutCapture out;
+        sim()->startSim(false);
     }
-
     void window() { sim()->runCircuit(); }
+    // The host's property update: true when the circuit applied it.
+    bool set(const std::string& id, const std::string& property, const std::string& value)
+    {
+        return m_circuit->setAttribute({id, property, value}) == 1;
+    }
 
 private:
     std::unique_ptr<Circuit> m_circuit;
 };
 
-// The benchmark loop: every iteration lets `drive` change the circuit (it
-// gets the iteration's number) and runs one step window. Reports the
-// windows and the matrix solves (the passes of the non-linear iteration)
-// per CPU-second, and the solves per window.
-template <class Drive>
-void drive_windows(benchmark::State& state, Run& run, Drive drive)
-{
-    run.window();
-    const std::uint64_t before = run.solves();
-    std::uint64_t n = 0;
-    for (auto _ : state) {
-        drive(n++);
-        run.window();
-    }
-    const double solves = static_cast<double>(run.solves() - before);
-    state.counters["windows_per_cpu_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["solves_per_cpu_s"] = benchmark::Counter(solves, benchmark::Counter::kIsRate);
-    state.counters["solves_per_window"] = solves / static_cast<double>(state.iterations());
-}
-
-}  // namespace bench_circuit
+}  // namespace bench

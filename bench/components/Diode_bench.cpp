@@ -4,8 +4,9 @@
 //                   a 1 kOhm load, the source rail stepping through a 50 Hz
 //                   sine of 10 V amplitude (20 steps a period, one per step
 //                   window), so the conducting pair changes every half
-//                   period. Reported: matrix solves (non-linear passes) per
-//                   CPU-second and per window.
+//                   period. Reported: step windows and matrix solves
+//                   (non-linear passes) per CPU-second, and solves per
+//                   window.
 
 #include <benchmark/benchmark.h>
 
@@ -13,18 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "BenchCircuit.h"
+#include "DrivenWindows.h"
 #include "properties/numberText.h"
 
 namespace {
 
-using bench_circuit::item;
-using bench_circuit::wire;
+using bench::item;
 
 // Source and ground on the bridge's inputs; the load across its outputs
 // (the cathodes of D-1 and D-2, the anodes of D-3 and D-4).
 std::string diode_bridge()
 {
+    bench::Wires wire;
     std::string text = item("Rail", "Source", "Voltage=\"0\"") + item("Ground", "Ground-1")
                        + item("Resistor", "Load", "Resistance=\"1 k\"") + item("Node", "Node-1", "Num=\"3\"")
                        + item("Node", "Node-2", "Num=\"3\"") + item("Node", "Node-3", "Num=\"3\"")
@@ -42,9 +43,8 @@ void BM_DiodeBridge(benchmark::State& state)
     std::vector<std::string> sine;
     for (int i = 0; i < 20; ++i)
         sine.push_back(format_double(10 * std::sin(2 * M_PI * i / 20)));
-    bench_circuit::Run run(diode_bridge());
-    bench_circuit::drive_windows(state, run,
-                                 [&](std::uint64_t n) { run.set("Source", "Voltage", sine[n % sine.size()]); });
+    bench::ManualCircuit run(bench::header(1000000) + diode_bridge());
+    bench::drive_windows(state, run, [&](std::uint64_t n) { run.set("Source", "Voltage", sine[n % sine.size()]); });
 }
 BENCHMARK(BM_DiodeBridge);
 

@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "BenchCircuit.h"
+#include "DrivenWindows.h"
 #include "properties/numberText.h"
 
 namespace {
 
-using bench_circuit::item;
-using bench_circuit::wire;
+using bench::item;
 
 std::string gain_stage()
 {
+    bench::Wires wire;
     return item("Rail", "Source", "Voltage=\"1.2\"") + item("opAmp", "OpAmp-1")
            + item("Resistor", "Rf", "Resistance=\"1 k\"") + item("Resistor", "Rg", "Resistance=\"1 k\"")
            + item("Resistor", "Load", "Resistance=\"1 k\"") + item("Ground", "Ground-1") + item("Ground", "Ground-2")
@@ -39,9 +39,8 @@ void BM_OpAmpGainStage(benchmark::State& state)
     std::vector<std::string> sine;
     for (int i = 0; i < 20; ++i)
         sine.push_back(format_double(1.2 + std::sin(2 * M_PI * i / 20)));
-    bench_circuit::Run run(gain_stage());
-    bench_circuit::drive_windows(state, run,
-                                 [&](std::uint64_t n) { run.set("Source", "Voltage", sine[n % sine.size()]); });
+    bench::ManualCircuit run(bench::header(1000000) + gain_stage());
+    bench::drive_windows(state, run, [&](std::uint64_t n) { run.set("Source", "Voltage", sine[n % sine.size()]); });
 }
 BENCHMARK(BM_OpAmpGainStage);
 

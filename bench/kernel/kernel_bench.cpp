@@ -5,6 +5,9 @@
 //   BM_RcLadderWindows/n       step windows of an RC ladder of n sections
 //                              where only currents change, so each window
 //                              re-uses the factors (substitutions only).
+//   BM_Factor/n/sparse,        the same two for a circuit of n nodes solved
+//   BM_Substitute/n/sparse     densely (0) or sparse (1): where the size
+//                              threshold of the sparse path lies.
 
 #include <benchmark/benchmark.h>
 
@@ -98,9 +101,13 @@ public:
     }
     void runEvent() override
     {
+        toggle();
+        Simulator::self()->addEvent(m_period, this);
+    }
+    void toggle()
+    {
         m_on = !m_on;
         m_pins[0]->getNode()->stampCurrent(m_pins[0], m_on ? m_amperes : 0.0);
-        Simulator::self()->addEvent(m_period, this);
     }
 
 private:
@@ -122,7 +129,7 @@ public:
 // each node (a resistor, or a capacitor), driven at node 0.
 struct Ladder
 {
-    Ladder(int n, bool capacitive) : ground("")
+    Ladder(int n, bool capacitive, int sparseThreshold = CircMatrix::kSparseThreshold) : ground("")
     {
         std::ostringstream quiet;
         std::streambuf* old = std::cout.rdbuf(quiet.rdbuf());
@@ -130,6 +137,7 @@ struct Ladder
         sim->setManualTicks(true);
         sim->setCircuitGraph(&graph);
         sim->setWallClock([] { return std::int64_t{1000}; });  // one window per batch
+        sim->getMatrix()->setSparseThreshold(sparseThreshold);
         for (int i = 0; i < n; ++i) {
             const std::string net = "n" + std::to_string(i);
             groundPins.push_back(std::make_unique<ePin>("g" + std::to_string(i), 1));
@@ -208,6 +216,42 @@ void BM_RcLadderWindows(benchmark::State& state)
     state.counters["solves_per_window"] =
         static_cast<double>(matrix.getSolveCount() - solvesBefore) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_RcLadderWindows)->Arg(10)->Arg(100);
+BENCHMARK(BM_RcLadderWindows)->Arg(10)->Arg(100)->Arg(600);
+
+// A ladder of n nodes kept dense (threshold above n) or sparse (below).
+int threshold_for(const benchmark::State& state)
+{
+    return state.range(1) ? 0 : static_cast<int>(state.range(0));
+}
+
+void BM_Factor(benchmark::State& state)
+{
+    Ladder ladder(static_cast<int>(state.range(0)), false, threshold_for(state));
+    eResistor& first = *ladder.shunts.front();
+    for (auto _ : state) {
+        first.setRes(10000);  // same value: marks the circuit for refactoring
+        ladder.sim->rewriteChangedNodes();
+    }
+}
+
+void BM_Substitute(benchmark::State& state)
+{
+    Ladder ladder(static_cast<int>(state.range(0)), false, threshold_for(state));
+    SquareSource& source = *ladder.source;
+    for (auto _ : state) {
+        source.toggle();  // a new current: substitutions only
+        ladder.sim->rewriteChangedNodes();
+    }
+}
+
+void threshold_sizes(benchmark::internal::Benchmark* b)
+{
+    for (int n : {8, 16, 24, 32, 48, 64, 128})
+        for (int sparse : {0, 1})
+            b->Args({n, sparse});
+    b->ArgNames({"nodes", "sparse"});
+}
+BENCHMARK(BM_Factor)->Apply(threshold_sizes);
+BENCHMARK(BM_Substitute)->Apply(threshold_sizes);
 
 }  // namespace

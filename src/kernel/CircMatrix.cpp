@@ -5,9 +5,15 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "kernel/SparseBlock.h"
 #include "kernel/eNode.h"
 
 std::atomic<CircMatrix*> CircMatrix::s_self{nullptr};
+
+CircMatrix::Circuit::Circuit() = default;
+CircMatrix::Circuit::Circuit(Circuit&&) noexcept = default;
+CircMatrix::Circuit& CircMatrix::Circuit::operator=(Circuit&&) noexcept = default;
+CircMatrix::Circuit::~Circuit() = default;
 
 CircMatrix::CircMatrix()
 {
@@ -69,9 +75,22 @@ void CircMatrix::solveMatrix()
             circuit.nodes.push_back(node);
         }
         const std::size_t k = group.size();
-        circuit.block.assign(k * k, 0.0);
         circuit.rhs.assign(k, 0.0);
-        circuit.work.assign(k * k, 0.0);
+        if (circuit.k > m_sparseThreshold) {
+            // The cells the rows can write: each node's diagonal and its
+            // connected nodes (all of them in this circuit).
+            std::vector<std::vector<int>> pattern(k);
+            for (std::size_t j = 0; j < k; ++j) {
+                for (int m : circuit.nodes[j]->getConnectedNodes()) {
+                    if (m > 0 && m <= m_size && m_circuitOf[static_cast<std::size_t>(m - 1)] == c)
+                        pattern[j].push_back(m_positionOf[static_cast<std::size_t>(m - 1)]);
+                }
+            }
+            circuit.sparse = std::make_unique<SparseBlock>(circuit.k, pattern);
+        } else {
+            circuit.block.assign(k * k, 0.0);
+            circuit.work.assign(k * k, 0.0);
+        }
         largest = std::max(largest, k);
         m_circuits.push_back(std::move(circuit));
     }
@@ -120,32 +139,14 @@ void CircMatrix::setCell(int row, int column, double value)
     if (c < 0 || m_circuitOf[static_cast<std::size_t>(column - 1)] != c)
         return;
     Circuit& circuit = m_circuits[static_cast<std::size_t>(c)];
-    const std::size_t r = static_cast<std::size_t>(m_positionOf[static_cast<std::size_t>(row - 1)]);
-    const std::size_t col = static_cast<std::size_t>(m_positionOf[static_cast<std::size_t>(column - 1)]);
-    circuit.block[r * static_cast<std::size_t>(circuit.k) + col] = value;
-}
-
-void CircMatrix::setRhs(int row, double value)
-{
-    if (row < 1 || row > m_size)
-        return;
-    const int c = m_circuitOf[static_cast<std::size_t>(row - 1)];
-    if (c < 0)
-        return;
-    m_circuits[static_cast<std::size_t>(c)]
-        .rhs[static_cast<std::size_t>(m_positionOf[static_cast<std::size_t>(row - 1)])] = value;
-}
-
-void CircMatrix::markAdmitChanged(int circuit)
-{
-    if (circuit >= 0 && circuit < static_cast<int>(m_admitChangedBits.size()))
-        m_admitChangedBits[static_cast<std::size_t>(circuit)] = 1;
-}
-
-void CircMatrix::markCurrChanged(int circuit)
-{
-    if (circuit >= 0 && circuit < static_cast<int>(m_currChangedBits.size()))
-        m_currChangedBits[static_cast<std::size_t>(circuit)] = 1;
+    const int r = m_positionOf[static_cast<std::size_t>(row - 1)];
+    const int col = m_positionOf[static_cast<std::size_t>(column - 1)];
+    if (circuit.sparse)
+        circuit.sparse->set(r, col, value);
+    else
+        circuit
+            .block[static_cast<std::size_t>(r) * static_cast<std::size_t>(circuit.k) + static_cast<std::size_t>(col)] =
+            value;
 }
 
 const std::vector<eNode*>& CircMatrix::getCircuitNodes(int circuit) const
@@ -158,24 +159,78 @@ const std::vector<int>& CircMatrix::getPermutation(int circuit) const
     return m_circuits.at(static_cast<std::size_t>(circuit)).perm;
 }
 
+bool CircMatrix::isSparse(int circuit) const
+{
+    return m_circuits.at(static_cast<std::size_t>(circuit)).sparse != nullptr;
+}
+
+bool CircMatrix::isDenseFallback(int circuit) const
+{
+    return m_circuits.at(static_cast<std::size_t>(circuit)).denseFallback;
+}
+
 bool CircMatrix::solveCircuits()
 {
     for (std::size_t i = 0; i < m_circuits.size(); ++i) {
-        Circuit& circuit = m_circuits[i];
-        const int k = circuit.k;
+        const Circuit& circuit = m_circuits[i];
         // A circuit never factored in this run (its bit kept from an earlier
         // run) has no factors to re-use.
-        const bool factored = static_cast<int>(circuit.perm.size()) == k;
-        if (m_admitChangedBits[i] || (m_currChangedBits[i] && !factored)) {
-            factorLU(k, static_cast<int>(i));
-            solveLU(k, static_cast<int>(i));
+        if (m_admitChangedBits[i] || (m_currChangedBits[i] && !circuit.factored)) {
+            factorCircuit(static_cast<int>(i));
+            solveCircuit(static_cast<int>(i));
         } else if (m_currChangedBits[i]) {
-            solveLU(k, static_cast<int>(i));
+            solveCircuit(static_cast<int>(i));
         }
         m_admitChangedBits[i] = 0;
         m_currChangedBits[i] = 0;
     }
     return true;
+}
+
+void CircMatrix::factorCircuit(int index)
+{
+    Circuit& circuit = m_circuits[static_cast<std::size_t>(index)];
+    circuit.factored = true;
+    if (!circuit.sparse) {
+        factorLU(circuit.k, index);
+        return;
+    }
+    if (circuit.sparse->factor()) {
+        ++m_factorCount;
+        circuit.denseFallback = false;
+        circuit.perm.clear();
+        circuit.work.clear();
+        circuit.work.shrink_to_fit();
+        return;
+    }
+    // Singular: the dense factors skip a column without a pivot and leave a
+    // zero diagonal's node at 0, as for a small circuit.
+    circuit.denseFallback = true;
+    circuit.sparse->toDense(circuit.block);
+    circuit.work.resize(circuit.block.size());
+    factorLU(circuit.k, index);
+    circuit.block.clear();
+    circuit.block.shrink_to_fit();
+}
+
+void CircMatrix::solveCircuit(int index)
+{
+    const Circuit& circuit = m_circuits[static_cast<std::size_t>(index)];
+    if (circuit.sparse && !circuit.denseFallback)
+        solveSparse(index);
+    else
+        solveLU(circuit.k, index);
+}
+
+void CircMatrix::solveSparse(int index)
+{
+    ++m_solveCount;
+    Circuit& circuit = m_circuits[static_cast<std::size_t>(index)];
+    const std::size_t k = static_cast<std::size_t>(circuit.k);
+    std::copy(circuit.rhs.begin(), circuit.rhs.end(), m_x.begin());
+    circuit.sparse->solve(m_x);
+    for (std::size_t r = 0; r < k; ++r)
+        circuit.nodes[r]->setVolt(m_x[r]);
 }
 
 void CircMatrix::factorLU(int k, int index)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <stdexcept>
@@ -127,15 +128,33 @@ struct MeterSample
 };
 
 // The status ring of one output element, named with the element's id. The
-// Simulator owns these records for its whole life.
+// Simulator owns these records while their element is registered; a
+// snapshot that lists one keeps it alive as long as the snapshot lives.
+//
+// The host is sent only the newest state of an output element, so its ring
+// stays small (a meter's keeps many more samples: it sends them all).
 struct ElementStatus
 {
-    static constexpr std::uint64_t kCapacity = 100000;
+    static constexpr std::uint64_t kCapacity = 1000;
 
-    explicit ElementStatus(const std::string& name, std::uint64_t capacity = kCapacity) : name(name), ring(capacity) {}
+    explicit ElementStatus(const std::string& name, std::uint64_t capacity = kCapacity)
+        : name(name), serial(nextSerial()), ring(capacity)
+    {
+    }
 
     const std::string name;
+    // Unique among the records of the process: a reader that keeps its
+    // position per record can tell a new record from a freed one that had
+    // the same address.
+    const std::uint64_t serial;
     SampleRing<StatusSample> ring;
+
+private:
+    static std::uint64_t nextSerial()
+    {
+        static std::atomic<std::uint64_t> counter{0};
+        return ++counter;
+    }
 };
 
 // One measured quantity of a meter, named with its stream key; owned by the

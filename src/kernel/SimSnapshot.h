@@ -5,9 +5,11 @@
 
 #include "kernel/SampleRing.h"
 
-// What a run publishes for the host at every output: the records of every
-// meter and of every output element. A published pair never changes; the
-// records it points to are owned by their meters and by the Simulator.
+// What a run publishes for the host: the records of every meter and of
+// every output element, published again whenever either list changes. A
+// published pair never changes. Meter records are owned by their meters;
+// the status list shares the ownership of its records with the Simulator,
+// so a record whose element is gone lives as long as a pair lists it.
 struct SimSnapshot
 {
     std::shared_ptr<const std::vector<MeterData*>> meters;

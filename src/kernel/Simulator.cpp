@@ -13,12 +13,14 @@
 #include "kernel/CircMatrix.h"
 #include "kernel/CircuitGraph.h"
 #include "kernel/SimSocket.h"
+#include "kernel/SimStepWorker.h"
 #include "kernel/SimTimerLoop.h"
 #include "kernel/eElement.h"
 #include "kernel/eNode.h"
 #include "kernel/ePin.h"
 
 std::atomic<Simulator*> Simulator::s_self{nullptr};
+std::atomic<std::uint64_t> Simulator::s_structureVersion{0};
 
 namespace {
 
@@ -61,8 +63,8 @@ Simulator::~Simulator()
         std::lock_guard<std::mutex> lock(m_stateMutex);
         m_state = kStopped;
     }
-    m_timerLoop.reset();  // stops the loop and joins the timer thread
-    waitForStep();
+    m_timerLoop.reset();   // stops the loop and joins the timer thread
+    m_stepWorker.reset();  // lets the last batch finish and ends its thread
 
     // Nothing may reach this Simulator through the program-wide pointers
     // once it is gone (elements and meters of its circuit are destroyed after
@@ -161,6 +163,7 @@ void Simulator::createNodes()
         delete node;
     }
     m_nodeList.clear();
+    structureChanged();
 
     std::vector<std::string> ids;
     if (m_graph)
@@ -225,8 +228,8 @@ void Simulator::onTimer(bool ok, bool cancelled, const std::string& message)
 
 void Simulator::waitForStep()
 {
-    if (m_stepTask.valid())
-        m_stepTask.wait();
+    if (m_stepWorker)
+        m_stepWorker->wait();
 }
 
 void Simulator::timerEvent()
@@ -263,7 +266,7 @@ void Simulator::timerEvent()
         std::lock_guard<std::mutex> lock(m_stateMutex);
         if (m_state < kInterrupting)
             return;  // paused or stopped since the first check
-        if (m_stepTask.valid() && m_state != kInterrupting) {
+        if (m_stepWorker && m_stepWorker->launched() && m_state != kInterrupting) {
             const int kept = m_state;
             m_state = kInterrupting;
             waitForStep();
@@ -280,8 +283,11 @@ void Simulator::timerEvent()
         if (m_state == kRunning) {
             if (m_manual)
                 runHere = true;
-            else
-                m_stepTask = std::async(std::launch::async, [this] { runStep(); });
+            else {
+                if (!m_stepWorker)
+                    m_stepWorker = std::make_unique<SimStepWorker>();
+                m_stepWorker->launch([this] { runStep(); });
+            }
         }
 
         if (!m_manual && m_timerLoop)
@@ -295,7 +301,7 @@ void Simulator::timerEvent()
         runStep();
 }
 
-// One batch on the step task. A failure ends the batch, is logged once, and
+// One batch on the step thread. A failure ends the batch, is logged once, and
 // stops this run at the next tick.
 void Simulator::runStep()
 {

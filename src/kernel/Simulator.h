@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <future>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,6 +18,7 @@ class CircMatrix;
 class CircuitGraph;
 class SimMeter;
 class SimSocket;
+class SimStepWorker;
 class SimTimerLoop;
 class Updatable;
 class eElement;
@@ -30,14 +31,14 @@ class eNode;
 // the queues of the settle procedure, the circuit matrix and the reactive
 // clock. A run is paced against the wall clock in batches of step windows,
 // one batch per 20 ms tick of a timer on a thread of its own; each batch runs
-// as an asynchronous task.
+// on the step thread, one thread kept for all the batches of the Simulator.
 //
 // Threads:
 //  - host thread: start, stop, pause, resume, speed; builds and changes the
 //    circuit only while no step runs (before a start, or between a pause or
 //    stop and the next resume);
 //  - timer thread: every tick (timerEvent) and wait completion;
-//  - step task: runCircuit, and every element/node callback inside it;
+//  - step thread: runCircuit, and every element/node callback inside it;
 //  - result pump: getSnapshot and the sample rings, under outputMutex.
 //
 // Lock order: outputMutex before snapshotMutex and before any ring's mutex;
@@ -97,8 +98,8 @@ public:
     void createNodes();
     // The 20 ms tick (timer thread; the caller's thread in manual mode).
     void timerEvent();
-    // One batch of step windows (the step task; the caller's thread in
-    // manual mode). Exceptions leave it; the tick's task logs them.
+    // One batch of step windows (the step thread; the caller's thread in
+    // manual mode). Exceptions leave it; the step thread logs them.
     void runCircuit();
 
     // --- Scheduling seams (set before a start) ---
@@ -128,20 +129,34 @@ public:
     const std::vector<eNode*>& getNodeList() const { return m_nodeList; }
     const std::vector<Updatable*>& getUpdateList() const { return m_updateList; }
 
+    // A count that moves whenever an element or node comes or goes, a pin
+    // joins or leaves a node, or a pin is renamed: what a meter found by id
+    // stays valid while it stands still.
+    static std::uint64_t structureVersion() { return s_structureVersion.load(std::memory_order_acquire); }
+    static void structureChanged() { s_structureVersion.fetch_add(1, std::memory_order_acq_rel); }
+
     // Writes the rows of the queued nodes and solves once; false when no
     // node was queued (then nothing is solved).
     bool rewriteChangedNodes();
 
     // --- Output sampling and snapshots ---
+    // Registers an output element (once) and makes it a new status record
+    // (at every call), in time proportional to the records of its id.
     void addOutputElement(eElement* element);
+    // The element is no longer sampled, and the records its registrations
+    // made leave the list; each is freed once no published snapshot lists
+    // it any more. Time proportional to the records of its id.
     void removeOutputElement(eElement* element);
     void sampleOutputElements(std::uint64_t time);
+    // Publishes the present lists as a new snapshot. The step's output
+    // publishes only when a list changed since the last publication.
     void publishSnapshot();
     // The latest published snapshot; two empty lists before the first.
     SimSnapshot getSnapshot();
     // Held by the step while it samples, and by a reader of the rings.
     std::mutex& getOutputMutex() { return m_outputMutex; }
-    const std::vector<std::unique_ptr<ElementStatus>>& getStatusList() const { return m_statusList; }
+    // The status records in registration order.
+    std::vector<std::shared_ptr<ElementStatus>> getStatusList() const;
     std::size_t getKeptSnapshotCount();
 
     // --- Values of the run ---
@@ -190,7 +205,10 @@ private:
     void waitForStep();
     bool onStepThread() const;
     bool onStoppingThread() const;
-    void rebuildOutputMap();
+    // Gathers the meters' records; true when they or the status records
+    // differ from the last publication.
+    bool gatherOutputLists();
+    void publishGathered();
 
     // Wait completions on the timer thread.
     void onStartTimer(bool cancelled);
@@ -198,6 +216,7 @@ private:
     void onTimer(bool ok, bool cancelled, const std::string& message);
 
     static std::atomic<Simulator*> s_self;
+    static std::atomic<std::uint64_t> s_structureVersion;
 
     // Held while samples are written and while a reader reads the rings.
     std::mutex m_outputMutex;
@@ -213,19 +232,49 @@ private:
     eElement* m_callbackQueue = nullptr;
     eElement* m_nonLinearQueue = nullptr;
     std::vector<eElement*> m_elementList;
-    std::vector<eElement*> m_outputElements;
-    // Each output element with the status records named with its id.
-    std::vector<std::pair<eElement*, std::vector<ElementStatus*>>> m_outputMap;
+    // The status records of one id, in registration order; every output
+    // element of that id writes into each of them.
+    struct IdRecords
+    {
+        std::vector<ElementStatus*> records;
+        int elements = 0;  // output elements registered under the id
+    };
+    // One output element, in registration order.
+    struct OutputEntry
+    {
+        eElement* element;
+        IdRecords* id;
+    };
+    // The records, in registration order, each with the element whose
+    // registration made it.
+    struct StatusRecord
+    {
+        std::shared_ptr<ElementStatus> status;
+        eElement* owner;
+    };
+    // Where an output element sits in the lists.
+    struct OutputPlace
+    {
+        std::list<OutputEntry>::iterator entry;
+        std::vector<std::list<StatusRecord>::iterator> records;  // those its registrations made
+    };
+    std::list<OutputEntry> m_outputElements;
+    std::unordered_map<eElement*, OutputPlace> m_outputPlaces;
+    std::unordered_map<std::string, IdRecords> m_recordsById;
     std::vector<Updatable*> m_updateList;
     std::vector<SimSocket*> m_socketList;
     std::vector<SimMeter*> m_meterList;
-    std::vector<std::unique_ptr<ElementStatus>> m_statusList;
-    // Immutable copy of the record list shared by published snapshots.
+    std::list<StatusRecord> m_statusList;
+    // The record list changed since the last publication.
+    bool m_statusesChanged = true;
+    // The record list as last published; it shares the ownership of its
+    // records, so a removed record lives as long as a snapshot lists it.
     std::shared_ptr<const std::vector<ElementStatus*>> m_statusView;
     // Step thread only: the meters' records gathered at each output, and the
     // published list they were last equal to.
     std::vector<MeterData*> m_meterRecords;
     std::shared_ptr<const std::vector<MeterData*>> m_publishedMeters;
+    bool m_published = false;
     CircuitGraph* m_graph = nullptr;
 
     // --- Run state, guarded by m_stateMutex for every change.
@@ -265,10 +314,11 @@ private:
     int m_activeSnapshot = 0;
     std::vector<SimSnapshot> m_keptSnapshots;
 
-    // --- Timer thread and step task, guarded by m_stateMutex.
+    // --- Timer thread and step thread, guarded by m_stateMutex.
     bool m_manual = false;
     std::unique_ptr<SimTimerLoop> m_timerLoop;
-    std::future<void> m_stepTask;
+    // Runs the batches, one thread for the whole run; made at the first.
+    std::unique_ptr<SimStepWorker> m_stepWorker;
     // The thread running a batch, while one runs, and the thread running
     // stopSim, while it runs: run controls they call must not wait on them.
     std::atomic<std::thread::id> m_stepThread{};

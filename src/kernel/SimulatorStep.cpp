@@ -89,16 +89,19 @@ void Simulator::cancelEvent(eElement* element)
 void Simulator::addElement(eElement* element)
 {
     add_unique(m_elementList, element);
+    structureChanged();
 }
 
 void Simulator::removeElement(eElement* element)
 {
     remove_all(m_elementList, element);
+    structureChanged();
 }
 
 void Simulator::addNode(eNode* node)
 {
     add_unique(m_nodeList, node);
+    structureChanged();
 }
 
 void Simulator::addUpdatable(Updatable* updatable)
@@ -168,7 +171,10 @@ void Simulator::output()
             m_meterList[i]->sample(now);
         sampleOutputElements(now);
     }
-    publishSnapshot();
+    // The records' rings hold the new samples; a snapshot only lists the
+    // records, so a new one is published only when a list changed.
+    if (gatherOutputLists())
+        publishGathered();
 }
 
 Simulator::Settle Simulator::settle()
@@ -218,6 +224,14 @@ void Simulator::runCircuit()
     }
     batch = std::clamp<std::int64_t>(batch, 1, kMaxBatchWindows);
 
+    // Pacing reads the wall clock after a window only every `stride`
+    // windows, and in between judges with the time last read. A batch that
+    // time says to go on would go on with the present time as well (time
+    // only makes it lag more); one that it says to end reads the clock
+    // first. The stride grows while windows take well under a millisecond.
+    std::int64_t stride = 1;
+    std::int64_t untilRead = 1;
+    std::int64_t lastRead = 0;
     for (std::int64_t done = 0; done < batch;) {
         m_zeroDelayCapped = false;
         for (std::size_t i = 0; i < m_updateList.size(); ++i)
@@ -255,11 +269,19 @@ void Simulator::runCircuit()
         // Pacing: keep to `batch` windows per second of wall time, counted
         // from the end of the previous paced batch.
         ++done;
+        auto caughtUp = [&](std::int64_t now) {
+            const std::int64_t elapsed = now - m_lastWallMs;
+            return elapsed < 0 || elapsed > 500 || 1000 * done >= batch * elapsed;
+        };
+        if (--untilRead > 0 && !caughtUp(lastRead))
+            continue;
         const std::int64_t now = m_wallClock();
-        const std::int64_t elapsed = now - m_lastWallMs;
-        if (elapsed < 0 || elapsed > 500 || 1000 * done >= batch * elapsed) {
+        if (caughtUp(now)) {
             m_lastWallMs = now;
             return;
         }
+        stride = now == lastRead ? std::min<std::int64_t>(stride * 2, 64) : 1;
+        untilRead = stride;
+        lastRead = now;
     }
 }

@@ -126,7 +126,7 @@ void eBJT::voltChanged()
     double vbc = vB - voltOf(m_pins[0]);
     double vbe = vB - voltOf(m_pins[1]);
 
-    if (!changed.exchange(false) && std::fabs(vbc - lastVbc) < 0.01 && std::fabs(vbe - lastVbe) < 0.01) {
+    if (!takeChanged() && std::fabs(vbc - lastVbc) < 0.01 && std::fabs(vbe - lastVbe) < 0.01) {
         nlStep = 0;
         return;
     }

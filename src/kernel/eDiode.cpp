@@ -99,7 +99,7 @@ void eDiode::voltChanged()
         return;
     double vd = anode->getVolt() - cathode->getVolt();
 
-    if (!changed.exchange(false) && std::fabs(vd - lastVd) < 0.01) {
+    if (!takeChanged() && std::fabs(vd - lastVd) < 0.01) {
         nlStep = 0;
         converged = true;
         return;

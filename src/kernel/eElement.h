@@ -58,6 +58,10 @@ public:
     // Re-evaluation request: element classes raise it (often from a property
     // setter on the host thread) and answer it themselves in the step.
     std::atomic<bool> changed{false};
+    // Takes the request: true (and cleared) when it was raised. A plain read
+    // first, so the step pays for the atomic exchange only when there is a
+    // request to take.
+    bool takeChanged() { return changed.load(std::memory_order_acquire) && changed.exchange(false); }
     // Non-linear elements accumulate their per-iteration step here.
     double nlStep = 0;
 

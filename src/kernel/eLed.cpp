@@ -143,7 +143,13 @@ void eLed::updateBrightness()
 
 std::string eLed::getStateText()
 {
-    return std::to_string(brightness);
+    // Sampled at every output: the text is made again only when the
+    // brightness changed.
+    if (m_text.empty() || brightness != m_textBrightness) {
+        m_textBrightness = brightness;
+        m_text = std::to_string(brightness);
+    }
+    return m_text;
 }
 
 void eLed::setRes(double resistance)

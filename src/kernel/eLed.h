@@ -71,4 +71,9 @@ protected:
     std::atomic<double> threshold{kDefaultThreshold};
     double seriesRes = kDefaultSeriesRes;  // changed only with the run paused
     double lastIsrc = 0;                   // A, source stamped last
+
+private:
+    // The state text of m_textBrightness.
+    std::uint32_t m_textBrightness = 0;
+    std::string m_text;
 };

@@ -17,6 +17,7 @@ eNode::eNode(const std::string& id) : m_id(id)
 
 eNode::~eNode()
 {
+    Simulator::structureChanged();
     // Pins still pointing here would dangle.
     for (ePin* pin : m_pins) {
         if (pin->m_node == this)
@@ -47,11 +48,13 @@ void eNode::addPin(ePin* pin)
 {
     if (std::find(m_pins.begin(), m_pins.end(), pin) == m_pins.end())
         m_pins.push_back(pin);
+    Simulator::structureChanged();
 }
 
 void eNode::removePin(ePin* pin)
 {
     m_pins.erase(std::remove(m_pins.begin(), m_pins.end(), pin), m_pins.end());
+    Simulator::structureChanged();
 }
 
 void eNode::detachPins()

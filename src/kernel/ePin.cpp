@@ -1,5 +1,6 @@
 #include "kernel/ePin.h"
 
+#include "kernel/Simulator.h"
 #include "kernel/eNode.h"
 
 ePin::ePin(const std::string& id, int index) : m_id(id), m_index(index) {}
@@ -27,6 +28,12 @@ void ePin::registerEnode(eNode* node, int)
 void ePin::assignEnode(eNode* node, int)
 {
     setNode(node);
+}
+
+void ePin::setId(const std::string& id)
+{
+    m_id = id;
+    Simulator::structureChanged();
 }
 
 void ePin::setNode(eNode* node)

@@ -39,7 +39,7 @@ public:
     // Takes the pin off its wire; nothing for a bare pin.
     virtual void removeConnector() {}
     // Renames the pin; the framework's pin also re-keys its circuit's maps.
-    virtual void setId(const std::string& id) { m_id = id; }
+    virtual void setId(const std::string& id);
 
     const std::string& getId() const { return m_id; }
     int getIndex() const { return m_index; }

@@ -101,11 +101,29 @@ ResultCollector::Pass ResultCollector::collect(const SimSnapshot& snapshot)
         }
     }
     if (snapshot.statuses) {
+        if (snapshot.statuses.get() != m_lastStatuses) {
+            // Records leave the list when their element goes: forget their
+            // positions.
+            m_lastStatuses = snapshot.statuses.get();
+            std::unordered_map<const ElementStatus*, Position<StatusSample>> kept;
+            for (const ElementStatus* record : *snapshot.statuses) {
+                auto found = m_statusPositions.find(record);
+                if (found != m_statusPositions.end())
+                    kept.insert(*found);
+            }
+            m_statusPositions.swap(kept);
+        }
         for (const ElementStatus* record : *snapshot.statuses) {
             if (!record)
                 continue;
+            Position<StatusSample>& position = m_statusPositions[record];
+            if (position.serial != record->serial) {
+                // A new record where a freed one was.
+                position = Position<StatusSample>{};
+                position.serial = record->serial;
+            }
             StatusSample newest;
-            if (!read_newest(record->ring, m_statusPositions[record], newest))
+            if (!read_newest(record->ring, position, newest))
                 continue;
             pass.statuses.push_back(StatusRecord{record->name, std::move(newest)});
         }
@@ -191,12 +209,26 @@ bool ResultPump::pass()
             if (m_stopping)
                 return true;
         }
-        std::string reason;
-        if (!m_connection || !m_connection->sendText(text, &reason)) {
-            std::cerr << "Error: " << (m_connection ? reason : std::string("no host connection")) << std::endl;
+        if (!m_connection) {
+            std::cerr << "Error: no host connection" << std::endl;
             return false;
         }
-        return true;
+        std::string reason;
+        switch (m_connection->sendStreamText(text, &reason)) {
+        case HostConnection::StreamSend::Sent:
+            return true;
+        case HostConnection::StreamSend::Skipped:
+            if (!m_reportedSkipping) {
+                m_reportedSkipping = true;
+                std::cerr << "Result stream: the host is not reading; frames are skipped until it reads again"
+                          << std::endl;
+            }
+            return true;
+        case HostConnection::StreamSend::Failed:
+            break;
+        }
+        std::cerr << "Error: " << reason << std::endl;
+        return false;
     } catch (const std::exception& e) {
         std::cerr << "Error: " << e.what() << std::endl;
         return false;

@@ -29,7 +29,9 @@ bool is_wire_id(const std::string& id);
 // Keeps, per record, the reader's position in its ring and the newest entry
 // it has handed out. Positions are kept per record object, not per id: two
 // records of one name (two ammeters measuring the same wire) each have a
-// ring of their own.
+// ring of their own. A status record that leaves the list takes its
+// position with it, and a record that comes at the address of a freed one
+// starts afresh.
 class ResultCollector
 {
 public:
@@ -69,10 +71,13 @@ private:
         std::uint64_t cursor = 0;
         bool sentAny = false;
         Sample last{};
+        std::uint64_t serial = 0;  // status records: the record it belongs to
     };
 
     std::unordered_map<const MeterData*, Position<MeterSample>> m_meterPositions;
     std::unordered_map<const ElementStatus*, Position<StatusSample>> m_statusPositions;
+    // The status list the positions were last pruned to (identity only).
+    const void* m_lastStatuses = nullptr;
 };
 
 // The result pump of one run: a thread that streams the run's new samples to
@@ -83,7 +88,9 @@ private:
 // happen outside the lock, so a slow host never holds up the simulation.
 // A pass that fails (the connection no longer takes frames, a text that
 // cannot be serialised, memory) ends the pump with one "Error: " line on
-// standard error; the run goes on.
+// standard error; the run goes on. Frames the connection skips because the
+// host is not reading are lost (the host gets fresh ones once it reads
+// again); the first skip of a run is logged.
 //
 // The owner keeps the Simulator (and the meters whose records its snapshots
 // list) alive until the pump is stopped or destroyed.
@@ -113,7 +120,8 @@ private:
 
     Simulator& m_simulator;
     const std::shared_ptr<HostConnection> m_connection;
-    ResultCollector m_collector;  // pump thread only
+    ResultCollector m_collector;      // pump thread only
+    bool m_reportedSkipping = false;  // pump thread only
 
     mutable std::mutex m_mutex;  // guards m_stopping and m_ended
     std::condition_variable m_wake;

@@ -10,20 +10,6 @@
 
 namespace {
 
-// Adds a coupling from its pin's node toward the node of another pin: an
-// off-diagonal entry with no diagonal term.
-class Coupler : public eElement
-{
-public:
-    Coupler(const std::string& id, ePin* pin, ePin* toward, double value) : eElement(id), toward(toward), value(value)
-    {
-        m_pins.assign(1, pin);
-    }
-    void stamp() override { m_pins[0]->addCoupling(toward->getNode()->getNumber(), value); }
-    ePin* toward;
-    double value;
-};
-
 class Watcher : public eElement
 {
 public:

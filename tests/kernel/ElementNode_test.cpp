@@ -78,10 +78,10 @@ TEST_F(ElementNodeTest, DestroyedElementLeavesTheListsAndIsNoLongerSampled)
     start();
     led.reset();
     EXPECT_EQ(sim->getElementList().size(), 1u);
-    // The record stays; the element is gone and must not be called.
+    // Its record goes with it; the element must not be called.
     sim->runCircuit();
     sim->runCircuit();
-    ASSERT_EQ(sim->getStatusList().size(), 1u);
+    EXPECT_TRUE(sim->getStatusList().empty());
 }
 
 // Nodes with an id belong to the Simulator's node list; these reference

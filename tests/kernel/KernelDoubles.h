@@ -172,6 +172,21 @@ public:
     double amperes;
 };
 
+// Adds a coupling from its pin's node toward the node of another pin: an
+// off-diagonal entry with no diagonal term (one way, as controlled sources
+// make).
+class Coupler : public eElement
+{
+public:
+    Coupler(const std::string& id, ePin* pin, ePin* toward, double value) : eElement(id), toward(toward), value(value)
+    {
+        m_pins.assign(1, pin);
+    }
+    void stamp() override { m_pins[0]->addCoupling(toward->getNode()->getNumber(), value); }
+    ePin* toward;
+    double value;
+};
+
 // Backward-Euler capacitor companion, as the capacitor components supply it.
 class TestCapacitor : public eReactive
 {

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadSinceTest,
 TEST(SampleRing, TakesMemoryOnlyAsSamplesArrive)
 {
     ElementStatus status("Led1");
-    EXPECT_EQ(status.ring.capacity(), 100000u);
+    EXPECT_EQ(status.ring.capacity(), 1000u);
     EXPECT_EQ(status.ring.storedSlots(), 0u);
     for (int i = 0; i < 3; ++i)
         status.ring.push({static_cast<std::uint64_t>(i), "on"});

@@ -36,7 +36,7 @@ Mosfet::~Mosfet() = default;
 
 void Mosfet::updateStep()
 {
-    if (!eElement::changed.exchange(false))
+    if (!eElement::takeChanged())
         return;
     updateValues();
     eMosfet::voltChanged();

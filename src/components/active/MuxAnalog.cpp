@@ -189,7 +189,7 @@ void MuxAnalog::runEvent()
 
 void MuxAnalog::updateStep()
 {
-    if (eElement::changed.exchange(false))
+    if (eElement::takeChanged())
         voltChanged();
 }
 

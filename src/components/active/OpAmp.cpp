@@ -176,7 +176,7 @@ void OpAmp::voltChanged()
 
 void OpAmp::updateStep()
 {
-    if (!eElement::changed.exchange(false))
+    if (!eElement::takeChanged())
         return;
     const double impedance = m_outImp.load();
     m_output->applyOpenImp(impedance);

@@ -72,7 +72,7 @@ void SwitchedElement::initialize()
 
 void SwitchedElement::updateStep()
 {
-    if (!eElement::changed.exchange(false))
+    if (!eElement::takeChanged())
         return;
     reapply();
     voltChanged();

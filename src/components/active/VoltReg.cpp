@@ -82,7 +82,7 @@ void VoltReg::voltChanged()
 
 void VoltReg::updateStep()
 {
-    if (eElement::changed.exchange(false) && m_connected)
+    if (eElement::takeChanged() && m_connected)
         voltChanged();
 }
 

@@ -28,14 +28,24 @@ void Ammeter::sample(std::uint64_t time)
 
     // The lists change only while no step runs.
     std::lock_guard<std::mutex> lock(m_meterMutex);
-    for (eElement* element : m_sim->getElementList()) {
-        const std::string& id = element->getId();
-        if (!is_measured(id))
-            continue;
-        auto ring = m_rings.find(id);
-        if (ring == m_rings.end())
-            ring = m_rings.emplace(id, std::unique_ptr<MeterData>(newRing(id))).first;
-        ring->second->ring.push(MeterSample{time, element->getCurrent()});
+    const std::uint64_t version = Simulator::structureVersion();
+    if (!m_targetsValid || version != m_targetsVersion) {
+        m_targets.clear();
+        for (eElement* element : m_sim->getElementList()) {
+            const std::string& id = element->getId();
+            if (!is_measured(id))
+                continue;
+            auto ring = m_rings.find(id);
+            if (ring == m_rings.end())
+                ring = m_rings.emplace(id, std::unique_ptr<MeterData>(newRing(id))).first;
+            m_targets.emplace_back(element, ring->second.get());
+            ring->second->ring.push(MeterSample{time, element->getCurrent()});
+        }
+        m_targetsVersion = version;
+        m_targetsValid = true;
+    } else {
+        for (const auto& [element, ring] : m_targets)
+            ring->ring.push(MeterSample{time, element->getCurrent()});
     }
     sampled();
 }

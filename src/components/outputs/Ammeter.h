@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "components/outputs/Meter.h"
 
 class ItemDescriptor;
+class eElement;
 
 // The current meter: records the current of every wire meter of the run
 // (each element whose id contains "Wire" but not "outnod") into a ring named
@@ -23,4 +27,11 @@ public:
     // Throws std::invalid_argument when a new ring would have a capacity
     // below 1; the step reports it and ends the run.
     void sample(std::uint64_t time) override;
+
+private:
+    // The wire meters and their rings, found once and kept while the
+    // element list stands still. Guarded by the meter's lock.
+    std::vector<std::pair<eElement*, MeterData*>> m_targets;
+    std::uint64_t m_targetsVersion = 0;
+    bool m_targetsValid = false;
 };

@@ -90,6 +90,6 @@ void LedBase::updateStep()
     const double ratio = avgCurrent / maxCur.load();
     warning = ratio > 1.5;
     crashed = ratio > 2;
-    if (eElement::changed.exchange(false))
+    if (eElement::takeChanged())
         voltChanged();
 }

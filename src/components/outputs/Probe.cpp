@@ -31,6 +31,7 @@ void Probe::setVoltMes(std::string pinId)
     m_voltMes = std::move(pinId);
     std::unique_ptr<MeterData> ring(newRing(name));
     m_rings.emplace(name, std::move(ring));
+    m_targetsValid = false;
 }
 
 void Probe::sample(std::uint64_t time)
@@ -40,17 +41,24 @@ void Probe::sample(std::uint64_t time)
 
     // The node and pin lists change only while no step runs.
     std::lock_guard<std::mutex> lock(m_meterMutex);
-    for (eNode* node : m_sim->getNodeList()) {
-        // Only the nodes built from the circuit's wires at the start.
-        if (node->getId().find("eNodeSim") == std::string::npos)
-            continue;
-        const double volts = node->getVolt();
-        for (ePin* pin : node->getPins()) {
-            auto ring = m_rings.find(pin->getId());
-            if (ring != m_rings.end())
-                ring->second->ring.push(MeterSample{time, volts});
+    const std::uint64_t version = Simulator::structureVersion();
+    if (!m_targetsValid || version != m_targetsVersion) {
+        m_targets.clear();
+        for (eNode* node : m_sim->getNodeList()) {
+            // Only the nodes built from the circuit's wires at the start.
+            if (node->getId().find("eNodeSim") == std::string::npos)
+                continue;
+            for (ePin* pin : node->getPins()) {
+                auto ring = m_rings.find(pin->getId());
+                if (ring != m_rings.end())
+                    m_targets.emplace_back(node, ring->second.get());
+            }
         }
+        m_targetsVersion = version;
+        m_targetsValid = true;
     }
+    for (const auto& [node, ring] : m_targets)
+        ring->ring.push(MeterSample{time, node->getVolt()});
     sampled();
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "components/outputs/Meter.h"
 
 class ItemDescriptor;
+class eNode;
 
 // The voltage meter: each value given to "voltMes" names a pin
 // ("<component id>-<pin name>") and adds a ring "<probe id>-<value>", which
@@ -30,4 +34,10 @@ public:
 
 private:
     std::string m_voltMes;  // guarded by the meter's lock
+    // What sample() records, found once and kept while the circuit's
+    // structure and the rings stand still: each node with a ring of one of
+    // its pins, in node-list and pin order. Guarded by the meter's lock.
+    std::vector<std::pair<eNode*, MeterData*>> m_targets;
+    std::uint64_t m_targetsVersion = 0;
+    bool m_targetsValid = false;
 };

@@ -53,7 +53,7 @@ void Battery::stamp()
 
 void Battery::updateStep()
 {
-    if (!eElement::changed.exchange(false))
+    if (!eElement::takeChanged())
         return;
     if (!m_connected)
         return;

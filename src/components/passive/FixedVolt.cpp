@@ -61,7 +61,7 @@ void FixedVolt::stamp()
 
 void FixedVolt::updateStep()
 {
-    if (!eElement::changed.exchange(false))
+    if (!eElement::takeChanged())
         return;
     // The request is taken after the changed flag: a host update raises the
     // request, stores the level and then raises the flag, so a window that

@@ -44,7 +44,7 @@ void Reactive::setLinkedValue(double value, int)
 
 void Reactive::updateStep()
 {
-    if (eElement::changed.exchange(false))
+    if (eElement::takeChanged())
         updateStepSize();
 }
 
