@@ -1,0 +1,64 @@
+#pragma once
+
+// Shared by the tests of the analog semiconductor devices: a root finder for
+// the analytic operating points, and the table test of property updates (a
+// new item of the type gets the update; its answer, the value read back and
+// the log line are checked).
+
+#include <cmath>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "common/StreamCapture.h"
+
+namespace active_test {
+
+// The root of f between lo and hi (f(lo) and f(hi) of opposite signs), to
+// within 1e-15 of the interval.
+inline double bisect(const std::function<double(double)>& f, double lo, double hi)
+{
+    const bool rising = f(hi) > f(lo);
+    for (int i = 0; i < 200; ++i) {
+        const double mid = (lo + hi) / 2;
+        if ((f(mid) > 0) == rising)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return (lo + hi) / 2;
+}
+
+// One host update of a property and what it must leave.
+struct UpdateCase
+{
+    const char* name;      // test name
+    const char* property;  // property id
+    const char* text;      // value text sent
+    bool answer;           // the update's answer
+    double readBack;       // the property's value afterwards, in base units
+    const char* logLine;   // a text the error stream must hold ("" for none)
+};
+
+inline void PrintTo(const UpdateCase& u, std::ostream* os)
+{
+    *os << u.property << " \"" << u.text << "\"";
+}
+
+// An item type and one of its updates: each component's test file
+// instantiates the shared PropertyUpdates test with its own table.
+using TypedUpdate = std::tuple<const char*, UpdateCase>;
+
+class PropertyUpdates : public ::testing::TestWithParam<TypedUpdate>
+{
+};
+
+inline std::string update_name(const ::testing::TestParamInfo<TypedUpdate>& info)
+{
+    return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+}
+
+}  // namespace active_test
