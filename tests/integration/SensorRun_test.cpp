@@ -1,7 +1,7 @@
 // The digital sensors in real-time runs as the host sees them: rails that
 // the host switches drive the sensors' lines, probes record the lines at
-// every event time, so each edge of an echo or an answer frame shows at its
-// exact picosecond.
+// every event time, so each edge of an echo, an answer frame or a presence
+// pulse shows at its exact picosecond.
 //
 // Runs use 10 us step windows at a high speed setting; frames are awaited
 // with generous time-outs and never timed.
@@ -165,6 +165,47 @@ TEST_F(SensorRun, AnswersOfTheHumiditySensor)
     answer = edgesAfter(line, release);
     EXPECT_EQ(answer, dht_answer::answer_edges(release, dht_answer::kDht11Frame));
     EXPECT_EQ(dht_answer::decode(answer), dht_answer::kDht11Frame);
+}
+
+// Line 1: Rail-1 behind 4.7 kOhm to one thermometer; line 2: Rail-2 behind
+// 4.7 kOhm to two of them through a junction. Each reset (a low of more
+// than 205 us) is answered by one presence pulse, low from 20 us to 100 us
+// after the rise; the two thermometers pull together. A bad "ROM" word is
+// logged.
+TEST_F(SensorRun, PresencePulsesOfTheThermometers)
+{
+    const std::string one = "DS18B20-1-inPin";
+    const std::string two = "DS18B20-2-inPin";
+    std::string circuit = header() + circuit_item("DS18B20", "DS18B20-1") + circuit_item("DS18B20", "DS18B20-2")
+                          + circuit_item("DS18B20", "DS18B20-3", "ROM=\"28 zz 3\"") + circuit_item("Node", "Node-1");
+    for (const char* n : {"1", "2"}) {
+        const std::string rail = std::string("Rail-") + n;
+        const std::string resistor = std::string("Resistor-") + n;
+        circuit += circuit_item("Rail", rail, "Voltage=\"5\"")
+                   + circuit_item("Resistor", resistor, "Resistance=\"4.7 k\"")
+                   + circuit_wire(rail + "-a", rail + "-outnod", resistor + "-lPin");
+    }
+    circuit +=
+        circuit_wire("Connector-1", "Resistor-1-rPin", one) + circuit_wire("Connector-2", "Resistor-2-rPin", "Node-1-0")
+        + circuit_wire("Connector-3", "Node-1-1", two) + circuit_wire("Connector-4", "Node-1-2", "DS18B20-3-inPin")
+        + circuit_item("Probe", "DS18B20-1", "voltMes=\"inPin\"")
+        + circuit_item("Probe", "DS18B20-2", "voltMes=\"inPin\"");
+    samples[one];
+    samples[two];
+    ASSERT_TRUE(host->send(start_message(circuit)));
+    collectUntil(1);
+    EXPECT_GT(samples[one].front().value, kThreshold);
+    EXPECT_TRUE(logHas("Conversion error at index 1 for value: zz"));
+
+    const auto presence = [](std::uint64_t rise) { return Edges{{rise + 20 * kUs, false}, {rise + 100 * kUs, true}}; };
+    for (const auto& [rail, record] :
+         {std::make_pair("Rail-1", one), std::make_pair("Rail-1", one), std::make_pair("Rail-2", two)}) {
+        SCOPED_TRACE(rail);
+        const std::uint64_t rise = pullLow(rail, record, 300 * kUs).second;
+        ASSERT_NE(rise, 0u);
+        collectUntil(rise + 1 * kMs);
+        EXPECT_EQ(edgesAfter(record, rise), presence(rise));
+    }
 }
 
 }  // namespace
