@@ -53,13 +53,14 @@ protected:
 
 // The DC motor and one stepper half coil (A1 to the common pin) are 100 Ohm
 // each: their dividers stand at 2.5 V, and at 3.75 V once "Resistance" is
-// 300. Bad settings answer false, good ones true, and the run goes on.
+// 300. Bad settings answer false, good ones true, and the run goes on; a
+// servo is made and takes its speed.
 TEST_F(MotorRun, MotorsLoadTheirTerminalsAndTakeTheHostsSettings)
 {
     const std::string motor = "R-1-rPin";
     const std::string coil = "R-2-rPin";
     const std::string circuit = circuit_header(kMillisecondWindow, kFastSpeed) + circuit_item("DcMotor", "DcMotor-1")
-                                + circuit_item("Stepper", "Stepper-1")
+                                + circuit_item("Stepper", "Stepper-1") + circuit_item("Servo", "Servo-1")
                                 + divider("1", "DcMotor-1-lPin", "DcMotor-1-rPin")
                                 + divider("2", "Stepper-1-PinA1", "Stepper-1-PinCo");
     samples[motor];
@@ -78,12 +79,15 @@ TEST_F(MotorRun, MotorsLoadTheirTerminalsAndTakeTheHostsSettings)
     update("DcMotor-1", "Volt_Nominal", "0", false);
     update("Stepper-1", "Steps", "4000", false);
     update("DcMotor-1", "RPM_Nominal", "0");
+    update("Servo-1", "Speed", "-1", false);
+    update("Servo-1", "Speed", "0.5");
     // The run goes on with the nodes it started with.
     const std::uint64_t after = now(coil);
     collectUntil(after + 50 * kMillisecondWindow);
     EXPECT_NEAR(samples[coil].back().value, 3.75, 1e-6);
     EXPECT_NEAR(samples[motor].back().value, 3.75, 1e-6);
     EXPECT_FALSE(logHas("Simulation Stopped"));
+    EXPECT_TRUE(logHas("Creating Component: Servo Servo-1"));
 }
 
 }  // namespace
