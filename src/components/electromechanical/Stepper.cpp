@@ -1,0 +1,168 @@
+#include "components/electromechanical/Stepper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "framework/ItemClasses.h"
+#include "framework/Pin.h"
+#include "kernel/Simulator.h"
+#include "properties/propertyAdapters.h"
+
+namespace {
+
+constexpr double kPhaseOn = 1.0;  // volts between the two halves of a coil
+
+// -1 negative, 0 off, 1 positive.
+int phase(double volts)
+{
+    return volts > kPhaseOn ? 1 : volts < -kPhaseOn ? -1 : 0;
+}
+
+// The half step that phases A and B select (one of them on at least);
+// A- B+ is 7, written -1 so that it lies next to 0.
+int target_state(int a, int b)
+{
+    static const int table[3][3] = {
+        // b:  -1  0  +1
+        {1, 0, -1},  // a = -1
+        {2, 0, 6},   // a = 0 (both off is not looked up)
+        {3, 4, 5},   // a = +1
+    };
+    return table[a + 1][b + 1];
+}
+
+}  // namespace
+
+Stepper::Stepper(std::string type, std::string id)
+    : LinkedComponent(std::move(type), id, "Link"),
+      eElement(id + "-eElement"),
+      m_coilA1(id + "-eEresistorA1"),
+      m_coilA2(id + "-eEresistorA2"),
+      m_coilB1(id + "-eEresistorB1"),
+      m_coilB2(id + "-eEresistorB2"),
+      m_pinA1(new Pin(id + "-PinA1", 0, this)),
+      m_pinA2(new Pin(id + "-PinA2", 0, this)),
+      m_pinCo(new Pin(id + "-PinCo", 0, this)),
+      m_pinB1(new Pin(id + "-PinB1", 0, this)),
+      m_pinB2(new Pin(id + "-PinB2", 0, this)),
+      m_ePinA1Co(id + "-ePinA1Co", 0),
+      m_ePinA2Co(id + "-ePinA2Co", 0),
+      m_ePinB1Co(id + "-ePinB1Co", 0),
+      m_ePinB2Co(id + "-ePinB2Co", 0)
+{
+    m_pin = {m_pinA1, m_pinA2, m_pinCo, m_pinB1, m_pinB2};
+    m_coilA1.setEpin(0, m_pinA1);
+    m_coilA1.setEpin(1, &m_ePinA1Co);
+    m_coilA2.setEpin(0, m_pinA2);
+    m_coilA2.setEpin(1, &m_ePinA2Co);
+    m_coilB1.setEpin(0, m_pinB1);
+    m_coilB1.setEpin(1, &m_ePinB1Co);
+    m_coilB2.setEpin(0, m_pinB2);
+    m_coilB2.setEpin(1, &m_ePinB2Co);
+    eElement::changed = true;  // the coils take the resistance at the first window
+
+    if (Simulator* sim = Simulator::self())
+        sim->addUpdatable(this);
+
+    addPropGroup(
+        {"Main",
+         {new boolProp<Stepper>("Bipolar", "Bipolar", "", this, &Stepper::isBipolar, &Stepper::setBipolar, 0, "bool"),
+          new intProp<Stepper>("Steps", "Steps per Rotation", "_Teeth", this, &Stepper::getSteps, &Stepper::setSteps, 0,
+                               "int"),
+          new doubleProp<Stepper>("Resistance", "Resistance", "Ω", this, &Stepper::getResistance,
+                                  &Stepper::setResistance, 0, "double")},
+         0});
+}
+
+Stepper::~Stepper() = default;
+
+void Stepper::setBipolar(bool bipolar)
+{
+    m_bipolar = bipolar;
+    m_pinCo->removeConnector();
+}
+
+bool Stepper::setSteps(int steps)
+{
+    if (steps > kMaxSteps) {
+        std::cerr << "Error: " << Component::getId() << " Steps: " << steps << " is more than " << kMaxSteps
+                  << "; kept " << m_steps << std::endl;
+        return false;
+    }
+    SimPause pause;
+    int whole = steps - steps % 4;
+    if (steps > m_steps && steps % 4 != 0)
+        whole += 4;
+    m_steps = std::max(whole, 4);
+    m_halfStep = kMaxSteps / m_steps;
+    m_position = 0;
+    m_state = 4;
+    return true;
+}
+
+bool Stepper::setResistance(double ohms)
+{
+    if (!std::isfinite(ohms)) {
+        std::cerr << "Error: " << Component::getId() << " Resistance: " << ohms << " is not a finite number"
+                  << std::endl;
+        return false;
+    }
+    ohms = std::max(ohms, 1e-12);
+    if (ohms != m_resistance.load()) {
+        m_resistance = ohms;
+        eElement::changed = true;
+    }
+    return true;
+}
+
+void Stepper::stamp()
+{
+    if (eNode* common = m_pinCo->getNode()) {
+        for (ePin* end : {&m_ePinA1Co, &m_ePinA2Co, &m_ePinB1Co, &m_ePinB2Co})
+            end->setNode(common);
+    }
+    for (Pin* pin : {m_pinA1, m_pinA2, m_pinB1, m_pinB2, m_pinCo})
+        pin->watchNode(this, true);
+}
+
+void Stepper::voltChanged()
+{
+    const double common = m_pinCo->getVolt();
+    const int a = phase((m_pinA1->getVolt() - common) - (m_pinA2->getVolt() - common));
+    const int b = phase((m_pinB1->getVolt() - common) - (m_pinB2->getVolt() - common));
+    int move;
+    if (a == 0 && b == 0) {
+        move = m_state / 2 * 2 - m_state;
+    } else {
+        move = target_state(a, b) - m_state;
+        if (move > 4)
+            move -= 8;
+        else if (move < -4)
+            move += 8;
+    }
+    m_state += move;
+    if (m_state < 0)
+        m_state += 8;
+    else if (m_state > 7)
+        m_state -= 8;
+    m_position += move * m_halfStep;
+    if (m_position < 0)
+        m_position += kTurn;
+    else if (m_position > kTurn)
+        m_position -= kTurn;
+}
+
+void Stepper::updateStep()
+{
+    const double value = (kTurn - m_position) * 1000.0 / kTurn;
+    for (Component* component : m_linked)
+        component->setLinkedValue(value, 0);
+    if (!takeChanged())
+        return;
+    const double ohms = m_resistance.load();
+    for (eResistor* coil : {&m_coilA1, &m_coilA2, &m_coilB1, &m_coilB2})
+        coil->setRes(ohms);
+}
+
+ITEM_CLASS(Stepper, "Stepper")
