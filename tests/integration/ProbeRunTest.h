@@ -3,6 +3,7 @@
 // real engine, the host connection, and the samples of the records a test
 // names, gathered frame after frame.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -36,9 +37,12 @@ protected:
     // Reads frames until every probe record named in `samples` has a sample
     // at or after `until`. A probe record brings every sample since the
     // last frame; a wire meter's ("Wire...") only its newest, which is kept
-    // as it comes and does not count.
+    // as it comes and does not count. Fails after a minute of frames that
+    // never get there (a record that never gets samples, say), rather than
+    // reading the endless stream for ever.
     void collectUntil(std::uint64_t until)
     {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         const auto reached = [&] {
             bool any = false;
             for (const auto& [record, list] : samples) {
@@ -51,6 +55,8 @@ protected:
             return any;
         };
         while (!reached()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+                << "the records did not reach " << until << " ps within a minute";
             std::optional<nlohmann::json> f = host->frame();
             ASSERT_TRUE(f) << "the stream stopped\n" << engine->readLog();
             for (auto& [record, list] : samples) {
