@@ -13,51 +13,39 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
-#include "common/StreamCapture.h"
-#include "framework/Circuit.h"
-#include "kernel/Simulator.h"
+#include "BenchCircuit.h"
 
 namespace {
 
-std::string item(const std::string& type, const std::string& id, const std::string& attributes = "")
+using namespace bench_circuit;
+
+std::unique_ptr<Circuit> load_matrix()
 {
-    return "<item itemtype=\"" + type + "\" CircId=\"" + id + "\" " + attributes + " />\n";
+    return load(circuit(item("LedMatrix", "LedMatrix-1", "Rows=\"64\" Cols=\"64\"")
+                        + item("Rail", "Rail-1", "Voltage=\"5\"") + item("Resistor", "R-1", "Resistance=\"220\"")
+                        + item("Ground", "G-1") + wire(1, "Rail-1-outnod", "R-1-lPin")
+                        + wire(2, "R-1-rPin", "LedMatrix-1-pinRow0") + wire(3, "LedMatrix-1-pinCol0", "G-1-Gnd")));
 }
 
-std::string wire(int n, const std::string& from, const std::string& to)
+// The matrix running, past its first solves.
+std::unique_ptr<Circuit> running_matrix()
 {
-    return "<item itemtype=\"Connector\" uid=\"Connector-" + std::to_string(n) + "\" startpinid=\"" + from
-           + "\" endpinid=\"" + to + "\" />\n";
-}
-
-std::string matrix_circuit()
-{
-    return "<circuit version=\"111\" rev=\"1909\" stepSize=\"1000000\" stepsPS=\"10000\" NLsteps=\"100000\" "
-           "reaStep=\"1000000\" animate=\"0\" >\n"
-           + item("LedMatrix", "LedMatrix-1", "Rows=\"64\" Cols=\"64\"") + item("Rail", "Rail-1", "Voltage=\"5\"")
-           + item("Resistor", "R-1", "Resistance=\"220\"") + item("Ground", "G-1")
-           + wire(1, "Rail-1-outnod", "R-1-lPin") + wire(2, "R-1-rPin", "LedMatrix-1-pinRow0")
-           + wire(3, "LedMatrix-1-pinCol0", "G-1-Gnd");
-}
-
-// The circuit, stepped by hand: one window per batch.
-std::unique_ptr<Circuit> load()
-{
+    std::unique_ptr<Circuit> matrix = load_matrix();
     StdoutCapture out;
-    auto circuit = std::make_unique<Circuit>(matrix_circuit());
-    circuit->getSimulator()->setManualTicks(true);
-    circuit->getSimulator()->setWallClock([] { return std::int64_t{1000}; });
-    return circuit;
+    matrix->getSimulator()->startSim(false);
+    for (int i = 0; i < 10; ++i)
+        matrix->getSimulator()->runCircuit();
+    return matrix;
 }
 
 void BM_LedMatrixLoad(benchmark::State& state)
 {
     StdoutCapture out;
     for (auto _ : state) {
-        std::unique_ptr<Circuit> circuit = load();
-        circuit.reset();
+        load_matrix().reset();
         out.clear();
     }
 }
@@ -65,12 +53,9 @@ BENCHMARK(BM_LedMatrixLoad)->Unit(benchmark::kMillisecond);
 
 void BM_LedMatrixWindow(benchmark::State& state)
 {
-    std::unique_ptr<Circuit> circuit = load();
-    Simulator* sim = circuit->getSimulator();
+    std::unique_ptr<Circuit> matrix = running_matrix();
+    Simulator* sim = matrix->getSimulator();
     StdoutCapture out;
-    sim->startSim(false);
-    for (int i = 0; i < 10; ++i)  // past the first solves
-        sim->runCircuit();
     for (auto _ : state)
         sim->runCircuit();
     state.SetItemsProcessed(state.iterations());
@@ -80,12 +65,9 @@ BENCHMARK(BM_LedMatrixWindow)->Unit(benchmark::kMicrosecond);
 
 void BM_LedMatrixOutputPoint(benchmark::State& state)
 {
-    std::unique_ptr<Circuit> circuit = load();
-    Simulator* sim = circuit->getSimulator();
+    std::unique_ptr<Circuit> matrix = running_matrix();
+    Simulator* sim = matrix->getSimulator();
     StdoutCapture out;
-    sim->startSim(false);
-    for (int i = 0; i < 10; ++i)
-        sim->runCircuit();
     std::uint64_t time = sim->getSimTime();
     for (auto _ : state) {
         std::lock_guard<std::mutex> lock(sim->getOutputMutex());

@@ -61,6 +61,26 @@ std::uint64_t newest_time(const json& frame)
     return time;
 }
 
+// From the 5 V rail "Rail-<n>" through 220 Ω ("Resistor-<n>") into pin `in`;
+// pin `out` to "Ground-<n>".
+CircuitText& feed(CircuitText& circuit, const std::string& n, const std::string& in, const std::string& out)
+{
+    return circuit.item("Resistor", "Resistor-" + n, "Resistance=\"220\"")
+        .item("Ground", "Ground-" + n)
+        .rail(n, "5", "Resistor-" + n + "-lPin")
+        .wire("Resistor-" + n + "-rPin", in)
+        .wire(out, "Ground-" + n + "-Gnd");
+}
+
+// The part alone, fed from pin `in` to pin `out` as above ("1").
+CircuitText fed_part(const std::string& type, const std::string& id, const std::string& attributes,
+                     const std::string& in, const std::string& out)
+{
+    CircuitText circuit;
+    circuit.item(type, id, attributes);
+    return feed(circuit, "1", in, out);
+}
+
 class IndicatorsRun : public host_run::HostRunTest
 {
 protected:
@@ -159,13 +179,7 @@ TEST_F(IndicatorsRun, LampBrightnessFollowsVoltageAndRatedCurrent)
 // 159, at 1.8 V 177.
 TEST_F(IndicatorsRun, RgbLedReportsEachColourAndStopsOnAWiringChange)
 {
-    start(CircuitText()
-              .item("LedRgb", "LedRgb-1")
-              .item("Resistor", "Resistor-1", "Resistance=\"220\"")
-              .item("Ground", "Ground-1")
-              .rail("1", "5", "Resistor-1-lPin")
-              .wire("Resistor-1-rPin", "LedRgb-1-Pin0")
-              .wire("LedRgb-1-Pin3", "Ground-1-Gnd"));
+    start(fed_part("LedRgb", "LedRgb-1", "", "LedRgb-1-Pin0", "LedRgb-1-Pin3"));
     std::optional<json> f = seen(
         [](const json& frame) {
             return shows_near(frame, "LedRgb-1_Led0", 159) && state(frame, "LedRgb-1_Led1") == "0"
@@ -186,13 +200,7 @@ TEST_F(IndicatorsRun, RgbLedReportsEachColourAndStopsOnAWiringChange)
 // As common anode, fed from the common pin to the red pin.
 TEST_F(IndicatorsRun, CommonAnodeRgbLedLightsFromTheCommonPin)
 {
-    start(CircuitText()
-              .item("LedRgb", "LedRgb-1", "CommonCathode=\"false\"")
-              .item("Resistor", "Resistor-1", "Resistance=\"220\"")
-              .item("Ground", "Ground-1")
-              .rail("1", "5", "Resistor-1-lPin")
-              .wire("Resistor-1-rPin", "LedRgb-1-Pin3")
-              .wire("LedRgb-1-Pin0", "Ground-1-Gnd"));
+    start(fed_part("LedRgb", "LedRgb-1", "CommonCathode=\"false\"", "LedRgb-1-Pin3", "LedRgb-1-Pin0"));
     EXPECT_TRUE(seen([](const json& f) { return shows_near(f, "LedRgb-1_Led0", 159); }, "red 159"));
 }
 
@@ -248,13 +256,8 @@ TEST_F(IndicatorsRun, SevenSegmentDisplaySendsOneRecordOfAllSegments)
 // Two digits, common anode: fed from digit 1's common pin to segment a.
 TEST_F(IndicatorsRun, TwoDigitCommonAnodeDisplayLightsFromItsCommonPin)
 {
-    start(CircuitText()
-              .item("Seven Segment", "Seven Segment-1", "NumDisplays=\"2\" CommonCathode=\"false\"")
-              .item("Resistor", "Resistor-1", "Resistance=\"220\"")
-              .item("Ground", "Ground-1")
-              .rail("1", "5", "Resistor-1-lPin")
-              .wire("Resistor-1-rPin", "Seven Segment-1-pin_commonb")
-              .wire("Seven Segment-1-pin_a", "Ground-1-Gnd"));
+    start(fed_part("Seven Segment", "Seven Segment-1", "NumDisplays=\"2\" CommonCathode=\"false\"",
+                   "Seven Segment-1-pin_commonb", "Seven Segment-1-pin_a"));
     EXPECT_TRUE(seen([](const json& f) { return state(f, "Seven Segment-1") == " 0 0 0 0 0 0 0 0 195 0 0 0 0 0 0 0"; },
                      "digit 1 segment a"));
 }
@@ -263,13 +266,7 @@ TEST_F(IndicatorsRun, TwoDigitCommonAnodeDisplayLightsFromItsCommonPin)
 // conducts the same current (seen by a wire meter) and reports nothing.
 TEST_F(IndicatorsRun, LedBarReportsEachLedOnlyUnderAnOutputId)
 {
-    start(CircuitText()
-              .item("LedBar", "LedBar-1", "Color=\"Red\" Size=\"3\"")
-              .item("Resistor", "Resistor-1", "Resistance=\"220\"")
-              .item("Ground", "Ground-1")
-              .rail("1", "5", "Resistor-1-lPin")
-              .wire("Resistor-1-rPin", "LedBar-1-led1-pinP")
-              .wire("LedBar-1-led1-pinN", "Ground-1-Gnd")
+    start(fed_part("LedBar", "LedBar-1", "Color=\"Red\" Size=\"3\"", "LedBar-1-led1-pinP", "LedBar-1-led1-pinN")
               .item("LedBar", "Bar-1", "Color=\"Red\" Size=\"3\"")
               .item("Ammeter", "Ammeter-1")
               .item("Wire", "Wire-2")
@@ -299,13 +296,8 @@ TEST_F(IndicatorsRun, LedBarReportsEachLedOnlyUnderAnOutputId)
 // LED 0_1 at 2.6 V over 220.6 Ω of 20 mA gives 195, red (3.2 V) 217.
 TEST_F(IndicatorsRun, LedMatrixLightsTheLedOfTheFedRowAndGroundedColumn)
 {
-    start(CircuitText()
-              .item("LedMatrix", "LedMatrix-1", "Color=\"Red\" Rows=\"2\" Cols=\"2\"")
-              .item("Resistor", "Resistor-1", "Resistance=\"220\"")
-              .item("Ground", "Ground-1")
-              .rail("1", "5", "Resistor-1-lPin")
-              .wire("Resistor-1-rPin", "LedMatrix-1-pinRow0")
-              .wire("LedMatrix-1-pinCol1", "Ground-1-Gnd"));
+    start(fed_part("LedMatrix", "LedMatrix-1", "Color=\"Red\" Rows=\"2\" Cols=\"2\"", "LedMatrix-1-pinRow0",
+                   "LedMatrix-1-pinCol1"));
     std::optional<json> f =
         seen([](const json& frame) { return shows_near(frame, "LedMatrix-1-led0_1", 195); }, "LED 0_1 195");
     ASSERT_TRUE(f);
@@ -330,15 +322,10 @@ TEST_F(IndicatorsRun, LedMatrixLightsTheLedOfTheFedRowAndGroundedColumn)
 TEST_F(IndicatorsRun, LargestLedMatrixStreamsWithFlatMemory)
 {
     constexpr std::uint64_t kWindow = 1000000;  // ps, the header's reactive step
-    const std::string items = CircuitText()
-                                  .item("LedMatrix", "LedMatrix-1", "Rows=\"64\" Cols=\"64\"")
-                                  .item("Resistor", "Resistor-1", "Resistance=\"220\"")
-                                  .item("Ground", "Ground-1")
-                                  .rail("1", "5", "Resistor-1-lPin")
-                                  .wire("Resistor-1-rPin", "LedMatrix-1-pinRow0")
-                                  .wire("LedMatrix-1-pinCol0", "Ground-1-Gnd")
-                                  .text()
-                                  .substr(tarnek_test::circuit_header().size());
+    const std::string items =
+        fed_part("LedMatrix", "LedMatrix-1", "Rows=\"64\" Cols=\"64\"", "LedMatrix-1-pinRow0", "LedMatrix-1-pinCol0")
+            .text()
+            .substr(tarnek_test::circuit_header().size());
     ASSERT_TRUE(host->send(tarnek_test::start_message(tarnek_test::circuit_header(kWindow, 58) + items)));
     const std::chrono::seconds patient(60);  // a slow machine may take a while to load it
     std::optional<json> f =

@@ -6,13 +6,12 @@
 #include "components/outputs/DisplayRebuild.h"
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
-#include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
 
-LedBar::LedBar(std::string type, std::string id) : Component(std::move(type), std::move(id))
+LedBar::LedBar(std::string type, std::string id) : LedGroup(std::move(type), std::move(id))
 {
     setSize(8);
-    setRes(LedSmd::kDefaultSeriesRes);
+    setEveryRes(LedSmd::kDefaultSeriesRes);
 
     addPropGroup(
         {"Main",
@@ -21,15 +20,15 @@ LedBar::LedBar(std::string type, std::string id) : Component(std::move(type), st
           new boolProp<LedBar>("Grounded", "Grounded", "", this, &LedBar::isGrounded, &LedBar::setGrounded, 2, "bool")},
          0},
         true);
-    addPropGroup(
-        {"Electric",
-         {new doubleProp<LedBar>("Threshold", "Forward Voltage", "V", this, &LedBar::getThreshold,
-                                 &LedBar::setThreshold, 0, "double"),
-          new doubleProp<LedBar>("MaxCurrent", "Max Current", "A", this, &LedBar::getMaxCurrent, &LedBar::setMaxCurrent,
-                                 0, "double"),
-          new doubleProp<LedBar>("Resistance", "Resistance", "Ω", this, &LedBar::getRes, &LedBar::setRes, 0, "double")},
-         0},
-        true);
+    addPropGroup({"Electric",
+                  {new doubleProp<LedBar>("Threshold", "Forward Voltage", "V", this, &LedBar::getThreshold,
+                                          &LedBar::setEveryThreshold, 0, "double"),
+                   new doubleProp<LedBar>("MaxCurrent", "Max Current", "A", this, &LedBar::getMaxCurrent,
+                                          &LedBar::setMaxCurrent, 0, "double"),
+                   new doubleProp<LedBar>("Resistance", "Resistance", "Ω", this, &LedBar::getRes, &LedBar::setEveryRes,
+                                          0, "double")},
+                  0},
+                 true);
 }
 
 // LEDs left (when the remove hook did not run) go before the pins they use.
@@ -96,30 +95,10 @@ void LedBar::remove()
     deleteLeds(getSize());
 }
 
-std::vector<std::string> LedBar::getEnumValues(const std::string& name)
-{
-    return m_leds.empty() ? Component::getEnumValues(name) : m_leds[0]->getEnumValues("");
-}
-
-std::vector<std::string> LedBar::getEnumTexts(const std::string& name)
-{
-    return m_leds.empty() ? Component::getEnumTexts(name) : m_leds[0]->getEnumTexts("");
-}
-
-std::string LedBar::getColor()
-{
-    return m_leds.empty() ? LedSmd::kColors[0].name : m_leds[0]->getColor();
-}
-
-void LedBar::setColor(std::string color)
-{
-    for (const auto& led : m_leds)
-        led->setColor(color);
-}
-
 bool LedBar::isGrounded() const
 {
-    return !m_leds.empty() && m_leds[0]->isGrounded();
+    LedSmd* first = firstLed();
+    return first && first->isGrounded();
 }
 
 void LedBar::setGrounded(bool grounded)
@@ -130,18 +109,14 @@ void LedBar::setGrounded(bool grounded)
 
 double LedBar::getThreshold() const
 {
-    return m_leds.empty() ? LedSmd::kDefaultThreshold : m_leds[0]->getThreshold();
-}
-
-void LedBar::setThreshold(double volts)
-{
-    for (const auto& led : m_leds)
-        led->setThreshold(volts);
+    LedSmd* first = firstLed();
+    return first ? first->getThreshold() : LedSmd::kDefaultThreshold;
 }
 
 double LedBar::getMaxCurrent() const
 {
-    return m_leds.empty() ? LedSmd::kDefaultMaxCur : m_leds[0]->getMaxCur();
+    LedSmd* first = firstLed();
+    return first ? first->getMaxCur() : LedSmd::kDefaultMaxCur;
 }
 
 bool LedBar::setMaxCurrent(double amperes)
@@ -151,23 +126,14 @@ bool LedBar::setMaxCurrent(double amperes)
                   << std::endl;
         return false;
     }
-    for (const auto& led : m_leds)
-        led->setMaxCur(amperes);
+    setEveryMaxCurrent(amperes);
     return true;
 }
 
 double LedBar::getRes()
 {
-    return m_leds.empty() ? LedSmd::kDefaultSeriesRes : m_leds[0]->getRes();
-}
-
-void LedBar::setRes(double ohms)
-{
-    // One pause for the whole bar: each LED's own pause then finds the run
-    // paused already.
-    SimPause pause;
-    for (const auto& led : m_leds)
-        led->setRes(ohms);
+    LedSmd* first = firstLed();
+    return first ? first->getRes() : LedSmd::kDefaultSeriesRes;
 }
 
 ITEM_CLASS(LedBar, "LedBar")

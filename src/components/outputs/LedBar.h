@@ -2,10 +2,8 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "components/outputs/LedSmd.h"
-#include "framework/Component.h"
+#include "components/outputs/LedGroup.h"
 
 class ItemDescriptor;
 
@@ -19,7 +17,7 @@ class ItemDescriptor;
 // "Size" (1 to kMaxSize) adds or removes LEDs at the end; LEDs that stay keep
 // their pins and wires. A size change stops a run first, also to the same
 // size; nothing restarts it.
-class LedBar : public Component
+class LedBar : public LedGroup
 {
 public:
     static constexpr int kMaxSize = 64;
@@ -29,26 +27,20 @@ public:
 
     // Deletes every LED and its pins, then the base hook.
     void remove() override;
-    // LED 0's option lists: the colour names.
-    std::vector<std::string> getEnumValues(const std::string& name) override;
-    std::vector<std::string> getEnumTexts(const std::string& name) override;
 
     int getSize() const { return static_cast<int>(m_leds.size()); }
     // Below 1 gives 1; above kMaxSize is refused (false, one log line,
     // nothing changes and a run goes on).
     bool setSize(int size);
-    // "Yellow" when the bar has no LED.
-    std::string getColor();
-    void setColor(std::string color);
     bool isGrounded() const;
     void setGrounded(bool grounded);
+    // Forward voltage, maximum current and series resistance: written to
+    // every LED (LedGroup), read from LED 0.
     double getThreshold() const;
-    void setThreshold(double volts);
     double getMaxCurrent() const;
     // Zero or less is refused (false, one log line) before any LED changes.
     bool setMaxCurrent(double amperes);
     double getRes();
-    void setRes(double ohms);
 
     LedSmd* getLed(int i) const { return m_leds.at(static_cast<std::size_t>(i)).get(); }
 
@@ -61,6 +53,4 @@ private:
     void createLeds(int k);
     // Removes the last k LEDs with their pins and the wires on them.
     void deleteLeds(int k);
-
-    std::vector<std::unique_ptr<LedSmd>> m_leds;
 };

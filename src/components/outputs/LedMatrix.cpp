@@ -5,10 +5,9 @@
 #include "components/outputs/DisplayRebuild.h"
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
-#include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
 
-LedMatrix::LedMatrix(std::string type, std::string id) : Component(std::move(type), id), eElement(id)
+LedMatrix::LedMatrix(std::string type, std::string id) : LedGroup(std::move(type), id), eElement(id)
 {
     createMatrix();
 
@@ -31,36 +30,31 @@ LedMatrix::LedMatrix(std::string type, std::string id) : Component(std::move(typ
                  true);
 }
 
-// LEDs left (when the remove hook did not run) go before the pins.
 LedMatrix::~LedMatrix() = default;
 
 bool LedMatrix::setRows(int rows)
 {
-    if (rows == m_rows)
-        return true;
-    if (!size_within(Component::getId(), "Rows", rows, kMaxLines, m_rows))
-        return false;
-    rebuild(rows, m_cols);
-    return true;
+    return resize("Rows", rows, m_rows, rows, m_cols);
 }
 
 bool LedMatrix::setCols(int cols)
 {
-    if (cols == m_cols)
-        return true;
-    if (!size_within(Component::getId(), "Cols", cols, kMaxLines, m_cols))
-        return false;
-    rebuild(m_rows, cols);
-    return true;
+    return resize("Cols", cols, m_cols, m_rows, cols);
 }
 
-void LedMatrix::rebuild(int rows, int cols)
+bool LedMatrix::resize(const char* property, int requested, int present, int rows, int cols)
 {
+    // Compared before the correction: 0 with one line does rebuild.
+    if (requested == present)
+        return true;
+    if (!size_within(Component::getId(), property, requested, kMaxLines, present))
+        return false;
     stop_run_for_rebuild();
     deleteMatrix();
     m_rows = std::max(rows, 1);
     m_cols = std::max(cols, 1);
     createMatrix();
+    return true;
 }
 
 void LedMatrix::createMatrix()
@@ -68,14 +62,13 @@ void LedMatrix::createMatrix()
     const std::string id = Component::getId();
     const auto rows = static_cast<std::size_t>(m_rows);
     const auto cols = static_cast<std::size_t>(m_cols);
-    m_leds.resize(rows);
+    m_leds.resize(rows * cols);
     m_rowPins.resize(rows, nullptr);
     m_colPins.resize(cols, nullptr);
     m_pin.resize(rows + cols, nullptr);
     for (std::size_t i = 0; i < rows; ++i) {
         m_rowPins[i] = new Pin(id + "-pinRow" + std::to_string(i), 0, this);
         m_pin[i] = m_rowPins[i];
-        m_leds[i].resize(cols);
         for (std::size_t j = 0; j < cols; ++j) {
             auto led = std::make_unique<LedSmd>("LEDSMD", id + "-led" + std::to_string(i) + "_" + std::to_string(j));
             led->setRes(m_resistance);
@@ -83,8 +76,9 @@ void LedMatrix::createMatrix()
             led->setThreshold(m_threshold);
             // The colour of LED (0, 0), "Yellow" for that LED itself: every
             // LED ends with its colour's forward voltage.
-            led->setColor(m_leds[0][0] ? m_leds[0][0]->getColor() : LedSmd::kColors[0].name);
-            m_leds[i][j] = std::move(led);
+            LedSmd* first = firstLed();
+            led->setColor(first ? first->getColor() : LedSmd::kColors[0].name);
+            m_leds[i * cols + j] = std::move(led);
         }
     }
     for (std::size_t j = 0; j < cols; ++j) {
@@ -95,10 +89,11 @@ void LedMatrix::createMatrix()
 
 void LedMatrix::deleteMatrix()
 {
-    for (std::size_t i = 0; i < m_leds.size(); ++i) {
-        m_leds[i].clear();
-        if (i < m_rowPins.size())
-            deletePin(m_rowPins[i]);
+    const std::size_t cols = m_colPins.size();
+    for (std::size_t i = 0; i < m_rowPins.size(); ++i) {
+        for (std::size_t j = 0; j < cols; ++j)
+            m_leds[i * cols + j].reset();
+        deletePin(m_rowPins[i]);
     }
     for (Pin* pin : m_colPins)
         deletePin(pin);
@@ -118,73 +113,40 @@ void LedMatrix::remove()
 
 void LedMatrix::stamp()
 {
-    for (std::size_t i = 0; i < m_leds.size(); ++i) {
+    const std::size_t cols = m_colPins.size();
+    for (std::size_t i = 0; i < m_rowPins.size(); ++i) {
         eNode* row = m_rowPins[i]->getNode();
-        for (std::size_t j = 0; j < m_leds[i].size(); ++j) {
-            m_leds[i][j]->getEpin(0)->setNode(row);
-            m_leds[i][j]->getEpin(1)->setNode(m_colPins[j]->getNode());
+        for (std::size_t j = 0; j < cols; ++j) {
+            m_leds[i * cols + j]->getEpin(0)->setNode(row);
+            m_leds[i * cols + j]->getEpin(1)->setNode(m_colPins[j]->getNode());
         }
     }
 }
 
 LedSmd* LedMatrix::getLed(int row, int col) const
 {
-    if (row < 0 || col < 0 || static_cast<std::size_t>(row) >= m_leds.size()
-        || static_cast<std::size_t>(col) >= m_leds[static_cast<std::size_t>(row)].size())
+    if (row < 0 || col < 0 || row >= m_rows || col >= m_cols || m_leds.empty())
         return nullptr;
-    return m_leds[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)].get();
-}
-
-std::vector<std::string> LedMatrix::getEnumValues(const std::string& name)
-{
-    LedSmd* first = getLed(0, 0);
-    return first ? first->getEnumValues("") : Component::getEnumValues(name);
-}
-
-std::vector<std::string> LedMatrix::getEnumTexts(const std::string& name)
-{
-    LedSmd* first = getLed(0, 0);
-    return first ? first->getEnumTexts("") : Component::getEnumTexts(name);
-}
-
-std::string LedMatrix::getColor()
-{
-    LedSmd* first = getLed(0, 0);
-    return first ? first->getColor() : LedSmd::kColors[0].name;
-}
-
-void LedMatrix::setColor(std::string color)
-{
-    for (const auto& row : m_leds)
-        for (const auto& led : row)
-            led->setColor(color);
+    return m_leds[static_cast<std::size_t>(row) * static_cast<std::size_t>(m_cols) + static_cast<std::size_t>(col)]
+        .get();
 }
 
 void LedMatrix::setThreshold(double volts)
 {
     m_threshold = std::max(volts, kMinValue);
-    for (const auto& row : m_leds)
-        for (const auto& led : row)
-            led->setThreshold(m_threshold);
+    setEveryThreshold(m_threshold);
 }
 
 void LedMatrix::setMaxCurrent(double amperes)
 {
     m_maxCurrent = std::max(amperes, kMinValue);
-    for (const auto& row : m_leds)
-        for (const auto& led : row)
-            led->setMaxCur(m_maxCurrent);
+    setEveryMaxCurrent(m_maxCurrent);
 }
 
 void LedMatrix::setRes(double ohms)
 {
     m_resistance = ohms == 0 ? kZeroRes : ohms;
-    // One pause for the whole grid: each LED's own pause then finds the run
-    // paused already.
-    SimPause pause;
-    for (const auto& row : m_leds)
-        for (const auto& led : row)
-            led->setRes(m_resistance);
+    setEveryRes(m_resistance);
 }
 
 ITEM_CLASS(LedMatrix, "LedMatrix")

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "components/outputs/LedSmd.h"
-#include "framework/Component.h"
+#include "components/outputs/LedGroup.h"
 #include "kernel/eElement.h"
 
 class ItemDescriptor;
@@ -23,7 +22,7 @@ class Pin;
 // whole grid with new pins: every wire on the matrix goes, and every LED is
 // "Yellow" again. The colour lives only in the LEDs; the electrical
 // settings are kept by the matrix and given to every LED.
-class LedMatrix : public Component, public eElement
+class LedMatrix : public LedGroup, public eElement
 {
 public:
     static constexpr int kMaxLines = 64;
@@ -39,9 +38,6 @@ public:
     void remove() override;
     // Places every LED's terminals on its row and column nodes.
     void stamp() override;
-    // LED (0, 0)'s option lists: the colour names.
-    std::vector<std::string> getEnumValues(const std::string& name) override;
-    std::vector<std::string> getEnumTexts(const std::string& name) override;
 
     int getRows() const { return m_rows; }
     int getCols() const { return m_cols; }
@@ -49,9 +45,6 @@ public:
     // refused (false, one log line, nothing changes and a run goes on).
     bool setRows(int rows);
     bool setCols(int cols);
-    // "Yellow" when there is no LED.
-    std::string getColor();
-    void setColor(std::string color);
     double getThreshold() const { return m_threshold; }
     void setThreshold(double volts);
     double getMaxCurrent() const { return m_maxCurrent; }
@@ -66,14 +59,16 @@ public:
     static std::unique_ptr<ItemDescriptor> libraryItem();
 
 private:
-    // Stops a run, deletes the grid and builds it anew at that size.
-    void rebuild(int rows, int cols);
+    // Stops a run, deletes the grid and builds it anew at rows x cols,
+    // unless the property's requested value is its present one or above
+    // the bound.
+    bool resize(const char* property, int requested, int present, int rows, int cols);
     void createMatrix();
     void deleteMatrix();
 
-    // Grid and pins change only with the run stopped; the settings are
-    // host-thread values (the LEDs hold what the step reads).
-    std::vector<std::vector<std::unique_ptr<LedSmd>>> m_leds;  // [row][column]
+    // Grid and pins change only with the run stopped (the LEDs, in LedGroup,
+    // row by row); the settings are host-thread values (the LEDs hold what
+    // the step reads).
     std::vector<Pin*> m_rowPins;
     std::vector<Pin*> m_colPins;
     double m_resistance = LedSmd::kDefaultSeriesRes;  // Ω

@@ -1,9 +1,10 @@
 #include "components/outputs/SevenSegment.h"
 
+#include <algorithm>
+
 #include "components/outputs/DisplayRebuild.h"
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
-#include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
 
 namespace {
@@ -22,7 +23,7 @@ double floored(double value, double fallback)
 
 }  // namespace
 
-SevenSegment::SevenSegment(std::string type, std::string id) : Component(std::move(type), id), eElement(id)
+SevenSegment::SevenSegment(std::string type, std::string id) : LedGroup(std::move(type), id), eElement(id)
 {
     m_pin.resize(kSegments, nullptr);
     m_pins.assign(kSegments, nullptr);
@@ -98,7 +99,8 @@ void SevenSegment::createDisplay(int digit)
         led->setMaxCur(m_maxCurrent);
         led->setThreshold(m_threshold);
         // The colour of the display's first LED; "Yellow" for that LED itself.
-        led->setColor(m_leds[0] ? m_leds[0]->getColor() : LedSmd::kColors[0].name);
+        LedSmd* first = firstLed();
+        led->setColor(first ? first->getColor() : LedSmd::kColors[0].name);
         m_leds[kSegments * d + static_cast<std::size_t>(k)] = std::move(led);
     }
 }
@@ -115,14 +117,9 @@ void SevenSegment::deleteDisplay(int digit)
 
 void SevenSegment::applySettings()
 {
-    // One pause for the whole display: each LED's own pause then finds the
-    // run paused already.
-    SimPause pause;
-    for (const auto& led : m_leds) {
-        led->setRes(floored(m_resistance, kDefaultRes));
-        led->setThreshold(floored(m_threshold, kDefaultThreshold));
-        led->setMaxCur(floored(m_maxCurrent, kDefaultMaxCurrent));
-    }
+    setEveryRes(floored(m_resistance, kDefaultRes));
+    setEveryThreshold(floored(m_threshold, kDefaultThreshold));
+    setEveryMaxCurrent(floored(m_maxCurrent, kDefaultMaxCurrent));
 }
 
 void SevenSegment::remove()
@@ -170,27 +167,6 @@ LedSmd* SevenSegment::getLed(int digit, int segment) const
     return m_leds[static_cast<std::size_t>(kSegments * digit + segment)].get();
 }
 
-std::vector<std::string> SevenSegment::getEnumValues(const std::string& name)
-{
-    return m_leds.empty() ? Component::getEnumValues(name) : m_leds[0]->getEnumValues("");
-}
-
-std::vector<std::string> SevenSegment::getEnumTexts(const std::string& name)
-{
-    return m_leds.empty() ? Component::getEnumTexts(name) : m_leds[0]->getEnumTexts("");
-}
-
-std::string SevenSegment::getColor()
-{
-    return m_leds.empty() ? LedSmd::kColors[0].name : m_leds[0]->getColor();
-}
-
-void SevenSegment::setColor(std::string color)
-{
-    for (const auto& led : m_leds)
-        led->setColor(color);
-}
-
 void SevenSegment::setCommonCathode(bool commonCathode)
 {
     stop_run_for_rebuild();
@@ -200,23 +176,19 @@ void SevenSegment::setCommonCathode(bool commonCathode)
 void SevenSegment::setThreshold(double volts)
 {
     m_threshold = floored(volts, kDefaultThreshold);
-    for (const auto& led : m_leds)
-        led->setThreshold(m_threshold);
+    setEveryThreshold(m_threshold);
 }
 
 void SevenSegment::setMaxCurrent(double amperes)
 {
     m_maxCurrent = floored(amperes, kDefaultMaxCurrent);
-    for (const auto& led : m_leds)
-        led->setMaxCur(m_maxCurrent);
+    setEveryMaxCurrent(m_maxCurrent);
 }
 
 void SevenSegment::setRes(double ohms)
 {
     m_resistance = floored(ohms, kDefaultRes);
-    SimPause pause;
-    for (const auto& led : m_leds)
-        led->setRes(m_resistance);
+    setEveryRes(m_resistance);
 }
 
 ITEM_CLASS(SevenSegment, "Seven Segment")

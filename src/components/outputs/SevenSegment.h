@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "components/outputs/LedSmd.h"
-#include "framework/Component.h"
+#include "components/outputs/LedGroup.h"
 #include "kernel/eElement.h"
 
 class ItemDescriptor;
@@ -31,7 +30,7 @@ class eNode;
 // "NumDisplays" (1 to kMaxDisplays, one common pin per letter) and
 // "CommonCathode" stop a run first; nothing restarts it. The electrical
 // settings are kept by the display and given to every LED.
-class SevenSegment : public Component, public eElement
+class SevenSegment : public LedGroup, public eElement
 {
 public:
     static constexpr int kMaxDisplays = 26;
@@ -51,19 +50,13 @@ public:
     // Places every LED's terminals on its segment and common nodes.
     void stamp() override;
     std::string getStateText() override;
-    // LED 0's option lists: the colour names.
-    std::vector<std::string> getEnumValues(const std::string& name) override;
-    std::vector<std::string> getEnumTexts(const std::string& name) override;
 
     int getNumDisplays() const { return m_count; }
     // Below 1 gives 1; the present count changes nothing; above kMaxDisplays
     // is refused (false, one log line, nothing changes and a run goes on).
     bool setNumDisplays(int count);
-    // "Yellow" when the display has no LED.
-    std::string getColor();
-    // Every LED takes the colour and its forward voltage; the stored
-    // "Threshold" stays.
-    void setColor(std::string color);
+    // "Color" (LedGroup) sets the LEDs' forward voltage, not the stored
+    // "Threshold".
     bool isCommonCathode() const { return m_commonCathode; }
     void setCommonCathode(bool commonCathode);
     double getThreshold() const { return m_threshold; }
@@ -92,6 +85,6 @@ private:
     double m_threshold = kDefaultThreshold;
     double m_maxCurrent = kDefaultMaxCurrent;
     double m_resistance = kDefaultRes;
-    std::vector<Pin*> m_commonPins;               // [digit]
-    std::vector<std::unique_ptr<LedSmd>> m_leds;  // [8 digit + segment]
+    // [digit]; the LEDs (in LedGroup) are at [8 digit + segment].
+    std::vector<Pin*> m_commonPins;
 };

@@ -9,7 +9,7 @@
 #include "common/StreamCapture.h"
 #include "components/common/PartCircuit.h"
 #include "components/outputs/AudioOut.h"
-#include "components/outputs/StatusRecords.h"
+#include "components/outputs/IndicatorChecks.h"
 #include "framework/Pin.h"
 
 namespace {

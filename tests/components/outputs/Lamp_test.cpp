@@ -11,8 +11,8 @@
 
 #include "common/StreamCapture.h"
 #include "components/common/PartCircuit.h"
+#include "components/outputs/IndicatorChecks.h"
 #include "components/outputs/Lamp.h"
-#include "components/outputs/StatusRecords.h"
 #include "framework/Pin.h"
 
 namespace {
@@ -131,19 +131,39 @@ TEST(Lamp, ACurrentThatReversesCountsWithItsMagnitude)
     }
 }
 
-// A new rated current takes effect at the next window, also during a run.
-TEST(Lamp, RatedCurrentChangeDuringARun)
+struct ChangeCase
 {
-    PartCircuit c(railLamp("0.5"));
+    const char* volts;
+    const char* before;
+    const char* property;
+    const char* value;
+};
+
+class LampChange : public ::testing::TestWithParam<ChangeCase>
+{
+};
+
+// A new rated current takes effect at the next window, a new resistance is
+// re-stamped at once, both during a run: either way the lamp carries its
+// rated current again.
+TEST_P(LampChange, SettingChangeDuringARun)
+{
+    const ChangeCase& k = GetParam();
+    PartCircuit c(railLamp(k.volts));
     Lamp* lamp = c.get<Lamp>("Lamp-1");
     c.start();
     c.windows(3);
-    ASSERT_EQ(lamp->getStateText(), "205");
-    ASSERT_TRUE(c.set("Lamp-1", "MaxCurrent", "0.1"));
-    c.windows(2);
+    ASSERT_EQ(lamp->getStateText(), k.before);
+    ASSERT_TRUE(c.set("Lamp-1", k.property, k.value));
+    EXPECT_EQ(c.sim()->simState(), Simulator::kRunning);
+    c.windows(3);
     EXPECT_EQ(brightness(lamp), operating_brightness(c));
     EXPECT_NEAR(brightness(lamp), 280, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lamp, LampChange,
+                         ::testing::Values(ChangeCase{"0.5", "205", "MaxCurrent", "0.1"},
+                                           ChangeCase{"2", "385", "Resistance", "10"}));
 
 TEST(Lamp, RatedCurrentOfZeroOrLessIsRefusedAndTheBrightnessStays)
 {
@@ -168,22 +188,6 @@ TEST(Lamp, RatedCurrentOfZeroInTheCircuitTextKeepsTheDefault)
     PartCircuit c(item("Lamp", "Lamp-1", {{"MaxCurrent", "0"}}));
     EXPECT_DOUBLE_EQ(c.value("Lamp-1", "MaxCurrent"), 0.2);
     EXPECT_NE(c.loadErrors().find("Lamp-1 MaxCurrent"), std::string::npos) << c.loadErrors();
-}
-
-// The resistance is re-stamped during the run: 10 Ω at 2 V is the rated
-// current again.
-TEST(Lamp, ResistanceChangeDuringARun)
-{
-    PartCircuit c(railLamp("2"));
-    Lamp* lamp = c.get<Lamp>("Lamp-1");
-    c.start();
-    c.windows(3);
-    ASSERT_EQ(lamp->getStateText(), "385");
-    ASSERT_TRUE(c.set("Lamp-1", "Resistance", "10"));
-    EXPECT_EQ(c.sim()->simState(), Simulator::kRunning);
-    c.windows(3);
-    EXPECT_EQ(brightness(lamp), operating_brightness(c));
-    EXPECT_NEAR(brightness(lamp), 280, 1);
 }
 
 TEST(Lamp, OnlyAnOutputIdGetsAStatusRecord)

@@ -8,8 +8,8 @@
 
 #include "common/StreamCapture.h"
 #include "components/common/PartCircuit.h"
+#include "components/outputs/IndicatorChecks.h"
 #include "components/outputs/LedBar.h"
-#include "components/outputs/StatusRecords.h"
 #include "framework/Pin.h"
 
 namespace {
@@ -36,12 +36,6 @@ std::string fedBar(int size, const Attributes& bar = {}, const std::string& barI
                 + wire(ledId(i, barId) + "-pinN", "Ground-" + n + "-Gnd");
     }
     return text;
-}
-
-bool wired(const PartCircuit& c, const std::string& pin)
-{
-    Pin* p = c.circuit()->getPin(pin);
-    return p && p->getPinFar() != nullptr;
 }
 
 TEST(LedBar, NewBarHasEightLedsOnSixteenPins)

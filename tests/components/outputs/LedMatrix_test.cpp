@@ -10,19 +10,13 @@
 
 #include "common/StreamCapture.h"
 #include "components/common/PartCircuit.h"
+#include "components/outputs/IndicatorChecks.h"
 #include "components/outputs/LedMatrix.h"
-#include "components/outputs/StatusRecords.h"
 #include "framework/Pin.h"
 
 namespace {
 
 using namespace part_test;
-
-bool wired(const PartCircuit& c, const std::string& pin)
-{
-    Pin* p = c.circuit()->getPin(pin);
-    return p && p->getPinFar() != nullptr;
-}
 
 // A rows x cols matrix "LedMatrix-1"; row 0 fed from 5 V through 220 Ω,
 // column 1 grounded.
@@ -159,46 +153,29 @@ TEST(LedMatrix, RebuildMakesEveryLedYellowAndKeepsTheStoredSettings)
     EXPECT_DOUBLE_EQ(c.value("LedMatrix-1", "Threshold"), 2.1);
 }
 
-struct FloorCase
-{
-    const char* property;
-    const char* value;
-    double stored;
-};
-
-class LedMatrixFloors : public ::testing::TestWithParam<FloorCase>
+class LedMatrixFloors : public ::testing::TestWithParam<SettingCase>
 {
 };
 
 TEST_P(LedMatrixFloors, ValuesBelowTheFloorAreRaised)
 {
-    const FloorCase& k = GetParam();
+    const SettingCase& k = GetParam();
     PartCircuit c(item("LedMatrix", "LedMatrix-1", {{"Rows", "2"}, {"Cols", "2"}}));
-    LedMatrix* matrix = c.get<LedMatrix>("LedMatrix-1");
     ASSERT_TRUE(c.set("LedMatrix-1", k.property, k.value));
     EXPECT_DOUBLE_EQ(c.value("LedMatrix-1", k.property), k.stored);
-    const std::string property = k.property;
-    LedSmd* led = matrix->getLed(1, 1);
-    EXPECT_DOUBLE_EQ(property == "Threshold"    ? led->getThreshold()
-                     : property == "MaxCurrent" ? led->getMaxCur()
-                                                : led->getRes(),
-                     k.stored);
+    EXPECT_DOUBLE_EQ(led_setting(c.get<LedMatrix>("LedMatrix-1")->getLed(1, 1), k.property), k.stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(LedMatrix, LedMatrixFloors,
-                         ::testing::Values(FloorCase{"Threshold", "0", 1e-6}, FloorCase{"Threshold", "2.2", 2.2},
-                                           FloorCase{"MaxCurrent", "-1", 1e-6}, FloorCase{"MaxCurrent", "0.04", 0.04},
-                                           FloorCase{"Resistance", "0", 1e-14}, FloorCase{"Resistance", "3", 3}));
+                         ::testing::Values(SettingCase{"Threshold", "0", 1e-6}, SettingCase{"Threshold", "2.2", 2.2},
+                                           SettingCase{"MaxCurrent", "-1", 1e-6},
+                                           SettingCase{"MaxCurrent", "0.04", 0.04},
+                                           SettingCase{"Resistance", "0", 1e-14}, SettingCase{"Resistance", "3", 3}));
 
 TEST(LedMatrix, ValuesThatAreNoFiniteNumberAreRefused)
 {
     PartCircuit c(item("LedMatrix", "LedMatrix-1", {{"Rows", "2"}, {"Cols", "2"}}));
-    for (const char* property : {"Threshold", "MaxCurrent", "Resistance", "Rows"}) {
-        StderrCapture err;
-        const double before = c.value("LedMatrix-1", property);
-        EXPECT_FALSE(c.set("LedMatrix-1", property, "inf")) << property;
-        EXPECT_DOUBLE_EQ(c.value("LedMatrix-1", property), before) << property;
-    }
+    expect_non_finite_refused(c, "LedMatrix-1", {"Threshold", "MaxCurrent", "Resistance", "Rows"});
 }
 
 // A "Color" in the item line does not survive the size in it: LED 0_1

@@ -10,8 +10,8 @@
 
 #include "common/StreamCapture.h"
 #include "components/common/PartCircuit.h"
+#include "components/outputs/IndicatorChecks.h"
 #include "components/outputs/LedRgb.h"
-#include "components/outputs/StatusRecords.h"
 #include "framework/Pin.h"
 
 namespace {
@@ -76,42 +76,36 @@ TEST(LedRgb, PropertyGroupWithHeadingRows)
     EXPECT_EQ(heading->getValStr(), "0.0");
 }
 
-struct FloorCase
+// The colour a property names by its last letter.
+int colour_of(const std::string& property)
 {
-    const char* property;
-    const char* value;
-    double stored;
-};
+    return property.back() == 'R' ? LedRgb::kRed : property.back() == 'G' ? LedRgb::kGreen : LedRgb::kBlue;
+}
 
-class LedRgbFloors : public ::testing::TestWithParam<FloorCase>
+class LedRgbFloors : public ::testing::TestWithParam<SettingCase>
 {
 };
 
 TEST_P(LedRgbFloors, ValuesBelowTheFloorAreRaised)
 {
-    const FloorCase& k = GetParam();
+    const SettingCase& k = GetParam();
     PartCircuit c(item("LedRgb", "LedRgb-1"));
     ASSERT_TRUE(c.set("LedRgb-1", k.property, k.value));
     EXPECT_DOUBLE_EQ(c.value("LedRgb-1", k.property), k.stored);
+    EXPECT_DOUBLE_EQ(led_setting(c.get<LedRgb>("LedRgb-1")->colour(colour_of(k.property)), k.property), k.stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(LedRgb, LedRgbFloors,
-                         ::testing::Values(FloorCase{"Threshold_G", "0", 1e-6}, FloorCase{"Threshold_R", "-2", 1e-6},
-                                           FloorCase{"Threshold_R", "1.9", 1.9}, FloorCase{"MaxCurrent_B", "-1", 1e-6},
-                                           FloorCase{"MaxCurrent_R", "0", 1e-6},
-                                           FloorCase{"MaxCurrent_G", "0.02", 0.02},
-                                           FloorCase{"Resistance_R", "0", 1e-14}, FloorCase{"Resistance_B", "10", 10}));
+INSTANTIATE_TEST_SUITE_P(
+    LedRgb, LedRgbFloors,
+    ::testing::Values(SettingCase{"Threshold_G", "0", 1e-6}, SettingCase{"Threshold_R", "-2", 1e-6},
+                      SettingCase{"Threshold_R", "1.9", 1.9}, SettingCase{"MaxCurrent_B", "-1", 1e-6},
+                      SettingCase{"MaxCurrent_R", "0", 1e-6}, SettingCase{"MaxCurrent_G", "0.02", 0.02},
+                      SettingCase{"Resistance_R", "0", 1e-14}, SettingCase{"Resistance_B", "10", 10}));
 
 TEST(LedRgb, ValuesThatAreNoFiniteNumberAreRefused)
 {
     PartCircuit c(item("LedRgb", "LedRgb-1"));
-    for (const char* property : {"Threshold_G", "MaxCurrent_B", "Resistance_R"}) {
-        StderrCapture err;
-        const double before = c.value("LedRgb-1", property);
-        EXPECT_FALSE(c.set("LedRgb-1", property, "nan")) << property;
-        EXPECT_DOUBLE_EQ(c.value("LedRgb-1", property), before) << property;
-        EXPECT_NE(err.text().find(std::string("LedRgb-1 ") + property), std::string::npos) << err.text();
-    }
+    expect_non_finite_refused(c, "LedRgb-1", {"Threshold_G", "MaxCurrent_B", "Resistance_R"});
 }
 
 // Red fed through 220 Ω from 5 V with common cathode: red lights, green and

@@ -9,8 +9,8 @@
 
 #include "common/StreamCapture.h"
 #include "components/common/PartCircuit.h"
+#include "components/outputs/IndicatorChecks.h"
 #include "components/outputs/SevenSegment.h"
-#include "components/outputs/StatusRecords.h"
 #include "framework/Pin.h"
 
 namespace {
@@ -18,12 +18,6 @@ namespace {
 using namespace part_test;
 
 const char* const kSegmentPins[8] = {"a", "b", "c", "d", "e", "f", "g", "dot"};
-
-bool wired(const PartCircuit& c, const std::string& pin)
-{
-    Pin* p = c.circuit()->getPin(pin);
-    return p && p->getPinFar() != nullptr;
-}
 
 // Segments b and c each fed from 5 V through 220 Ω, the common pin of
 // digit 0 grounded (swap `fed` and `grounded` ends for a common anode).
@@ -181,46 +175,29 @@ TEST(SevenSegment, CountChangePutsTheStoredForwardVoltageBack)
     }
 }
 
-struct FloorCase
-{
-    const char* property;
-    const char* value;
-    double stored;
-};
-
-class SevenSegmentFloors : public ::testing::TestWithParam<FloorCase>
+class SevenSegmentFloors : public ::testing::TestWithParam<SettingCase>
 {
 };
 
 TEST_P(SevenSegmentFloors, ValuesBelowTheFloorTakeTheDefault)
 {
-    const FloorCase& k = GetParam();
+    const SettingCase& k = GetParam();
     PartCircuit c(item("Seven Segment", "Seven Segment-1"));
-    SevenSegment* display = c.get<SevenSegment>("Seven Segment-1");
     ASSERT_TRUE(c.set("Seven Segment-1", k.property, k.value));
     EXPECT_DOUBLE_EQ(c.value("Seven Segment-1", k.property), k.stored);
-    const std::string property = k.property;
-    LedSmd* led = display->getLed(0, 7);
-    EXPECT_DOUBLE_EQ(property == "Threshold"    ? led->getThreshold()
-                     : property == "MaxCurrent" ? led->getMaxCur()
-                                                : led->getRes(),
-                     k.stored);
+    EXPECT_DOUBLE_EQ(led_setting(c.get<SevenSegment>("Seven Segment-1")->getLed(0, 7), k.property), k.stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(SevenSegment, SevenSegmentFloors,
-                         ::testing::Values(FloorCase{"Threshold", "0", 2.4}, FloorCase{"Threshold", "1.9", 1.9},
-                                           FloorCase{"MaxCurrent", "-1", 0.02}, FloorCase{"MaxCurrent", "0.01", 0.01},
-                                           FloorCase{"Resistance", "0", 1.0}, FloorCase{"Resistance", "5", 5.0}));
+                         ::testing::Values(SettingCase{"Threshold", "0", 2.4}, SettingCase{"Threshold", "1.9", 1.9},
+                                           SettingCase{"MaxCurrent", "-1", 0.02},
+                                           SettingCase{"MaxCurrent", "0.01", 0.01}, SettingCase{"Resistance", "0", 1.0},
+                                           SettingCase{"Resistance", "5", 5.0}));
 
 TEST(SevenSegment, ValuesThatAreNoFiniteNumberAreRefused)
 {
     PartCircuit c(item("Seven Segment", "Seven Segment-1"));
-    for (const char* property : {"Threshold", "MaxCurrent", "Resistance", "NumDisplays"}) {
-        StderrCapture err;
-        const double before = c.value("Seven Segment-1", property);
-        EXPECT_FALSE(c.set("Seven Segment-1", property, "nan")) << property;
-        EXPECT_DOUBLE_EQ(c.value("Seven Segment-1", property), before) << property;
-    }
+    expect_non_finite_refused(c, "Seven Segment-1", {"Threshold", "MaxCurrent", "Resistance", "NumDisplays"});
 }
 
 // Fed from the common pin to segment b: dark as common cathode, lit after
