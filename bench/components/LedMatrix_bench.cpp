@@ -20,61 +20,55 @@
 
 namespace {
 
-using namespace bench_circuit;
+using bench::item;
+using bench::wire;
 
-std::unique_ptr<Circuit> load_matrix()
+std::string matrix_circuit()
 {
-    return load(circuit(item("LedMatrix", "LedMatrix-1", "Rows=\"64\" Cols=\"64\"")
-                        + item("Rail", "Rail-1", "Voltage=\"5\"") + item("Resistor", "R-1", "Resistance=\"220\"")
-                        + item("Ground", "G-1") + wire(1, "Rail-1-outnod", "R-1-lPin")
-                        + wire(2, "R-1-rPin", "LedMatrix-1-pinRow0") + wire(3, "LedMatrix-1-pinCol0", "G-1-Gnd")));
+    return bench::header(1000000) + item("LedMatrix", "LedMatrix-1", "Rows=\"64\" Cols=\"64\"")
+           + item("Rail", "Rail-1", "Voltage=\"5\"") + item("Resistor", "R-1", "Resistance=\"220\"")
+           + item("Ground", "G-1") + wire("Connector-1", "Rail-1-outnod", "R-1-lPin")
+           + wire("Connector-2", "R-1-rPin", "LedMatrix-1-pinRow0")
+           + wire("Connector-3", "LedMatrix-1-pinCol0", "G-1-Gnd");
 }
 
 // The matrix running, past its first solves.
-std::unique_ptr<Circuit> running_matrix()
+std::unique_ptr<bench::ManualCircuit> running_matrix()
 {
-    std::unique_ptr<Circuit> matrix = load_matrix();
-    StdoutCapture out;
-    matrix->getSimulator()->startSim(false);
+    auto matrix = std::make_unique<bench::ManualCircuit>(matrix_circuit());
+    matrix->start();
     for (int i = 0; i < 10; ++i)
-        matrix->getSimulator()->runCircuit();
+        matrix->window();
     return matrix;
 }
 
 void BM_LedMatrixLoad(benchmark::State& state)
 {
-    StdoutCapture out;
-    for (auto _ : state) {
-        load_matrix().reset();
-        out.clear();
-    }
+    const std::string text = matrix_circuit();
+    for (auto _ : state)
+        bench::ManualCircuit matrix(text);  // built, then deleted
 }
 BENCHMARK(BM_LedMatrixLoad)->Unit(benchmark::kMillisecond);
 
 void BM_LedMatrixWindow(benchmark::State& state)
 {
-    std::unique_ptr<Circuit> matrix = running_matrix();
-    Simulator* sim = matrix->getSimulator();
-    StdoutCapture out;
+    std::unique_ptr<bench::ManualCircuit> matrix = running_matrix();
     for (auto _ : state)
-        sim->runCircuit();
+        matrix->window();
     state.SetItemsProcessed(state.iterations());
-    sim->stopSim();
 }
 BENCHMARK(BM_LedMatrixWindow)->Unit(benchmark::kMicrosecond);
 
 void BM_LedMatrixOutputPoint(benchmark::State& state)
 {
-    std::unique_ptr<Circuit> matrix = running_matrix();
-    Simulator* sim = matrix->getSimulator();
-    StdoutCapture out;
+    std::unique_ptr<bench::ManualCircuit> matrix = running_matrix();
+    Simulator* sim = matrix->sim();
     std::uint64_t time = sim->getSimTime();
     for (auto _ : state) {
         std::lock_guard<std::mutex> lock(sim->getOutputMutex());
         sim->sampleOutputElements(++time);
     }
     state.SetItemsProcessed(state.iterations());
-    sim->stopSim();
 }
 BENCHMARK(BM_LedMatrixOutputPoint)->Unit(benchmark::kMicrosecond);
 

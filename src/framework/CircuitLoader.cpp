@@ -438,7 +438,10 @@ void Circuit::Loader::component(ItemLine& item)
         } else {
             rename_legacy_property(name);
         }
-        comp->setPropStr(name, value);
+        // The same attribute again would only repeat what the first call
+        // refused (and logged).
+        if (name != entry.first)
+            comp->setPropStr(name, value);
     }
 
     if (comp->linker) {

@@ -244,6 +244,14 @@ void IoPin::applyOpenImp(double value)
     stampAll();
 }
 
+void IoPin::setOutVolt(double volts)
+{
+    if (volts == m_outVolt)
+        return;
+    m_outVolt = volts;
+    stampOutput();
+}
+
 void IoPin::initialize()
 {
     Simulator* sim = Simulator::self();

@@ -52,6 +52,10 @@ public:
     virtual void setOpenImp(double value);
     // Gives the pin the admittance 1/value and re-stamps it.
     virtual void applyOpenImp(double value);
+    // Drives the node toward `volts` (the source voltage) directly, whatever
+    // the mode and state: the current is re-stamped only when the value
+    // changed.
+    void setOutVolt(double volts);
     // The input level through the thresholds (hysteresis) and inversion.
     virtual bool getInpState();
     virtual bool getOutState();

@@ -322,11 +322,9 @@ TEST_F(IndicatorsRun, LedMatrixLightsTheLedOfTheFedRowAndGroundedColumn)
 TEST_F(IndicatorsRun, LargestLedMatrixStreamsWithFlatMemory)
 {
     constexpr std::uint64_t kWindow = 1000000;  // ps, the header's reactive step
-    const std::string items =
-        fed_part("LedMatrix", "LedMatrix-1", "Rows=\"64\" Cols=\"64\"", "LedMatrix-1-pinRow0", "LedMatrix-1-pinCol0")
-            .text()
-            .substr(tarnek_test::circuit_header().size());
-    ASSERT_TRUE(host->send(tarnek_test::start_message(tarnek_test::circuit_header(kWindow, 58) + items)));
+    CircuitText circuit(kWindow, 58);
+    circuit.item("LedMatrix", "LedMatrix-1", "Rows=\"64\" Cols=\"64\"");
+    start(feed(circuit, "1", "LedMatrix-1-pinRow0", "LedMatrix-1-pinCol0"));
     const std::chrono::seconds patient(60);  // a slow machine may take a while to load it
     std::optional<json> f =
         seen([](const json& frame) { return frame.size() == 4097u && shows_near(frame, "LedMatrix-1-led0_0", 195); },

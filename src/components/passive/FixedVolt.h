@@ -49,6 +49,10 @@ public:
     IoPin* outPin() const { return m_outPin; }
 
 protected:
+    // Stores the voltage alone: the pin's high level stays, nothing is
+    // asked of the next window.
+    void storeVoltage(double volts) { m_voltage = volts; }
+
     IoPin* m_outPin = nullptr;
 
 private:
