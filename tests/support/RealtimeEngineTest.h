@@ -17,11 +17,15 @@ class RealtimeEngineTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        engine = std::make_unique<EngineProcess>();
+        engine = std::make_unique<EngineProcess>(engineOptions());
         const std::optional<int> port = engine->waitReady();
         ASSERT_TRUE(port) << engine->readStderr();
         host = std::make_unique<RealtimeHost>(static_cast<unsigned short>(*port));
     }
+
+    // How the engine is started; a fixture whose tests need files of their
+    // own beside it runs a copy of it (copyExecutable, prepare).
+    virtual EngineOptions engineOptions() const { return {}; }
 
     std::unique_ptr<EngineProcess> engine;
     std::unique_ptr<RealtimeHost> host;
