@@ -54,4 +54,51 @@ inline std::string item_set(const std::string& folder, std::initializer_list<con
     return text + "  </itemset>\n";
 }
 
+// One item line of a subcircuit file ("uid" names the item).
+inline std::string file_item(const std::string& type, const std::string& uid, const std::string& attributes = "")
+{
+    return "<item itemtype=\"" + type + "\" uid=\"" + uid + "\" " + attributes + "/>\n";
+}
+
+// A wire of a subcircuit file between two inner pins ("<uid>-<pin>").
+inline std::string file_wire(const std::string& uid, const std::string& from, const std::string& to)
+{
+    return file_item("Connector", uid, "startpinid=\"" + from + "\" endpinid=\"" + to + "\" enodeid=\"-1\" ");
+}
+
+// The header line and item lines of a subcircuit file.
+inline std::string subcircuit_file(const std::string& items)
+{
+    return "<circuit version=\"111\" rev=\"1909\" stepSize=\"1000000\" NLsteps=\"100000\" >\n" + items;
+}
+
+// <folder>/<name>/<name>.package (or only "_LS.package") and .sim1.
+inline void write_subcircuit(const std::filesystem::path& folder, const std::string& name,
+                             const std::string& packageText, const std::string& circuitText,
+                             bool logicSymbolOnly = false)
+{
+    const std::filesystem::path base = folder / name / name;
+    write_file(base.string() + (logicSymbolOnly ? "_LS.package" : ".package"), packageText);
+    write_file(base.string() + ".sim1", circuitText);
+}
+
+// A divider: package pins "IN", "OUT", "GND" (and an unconnected "NC");
+// inside, 1 kOhm from IN to OUT ("R1") and 1 kOhm from OUT to GND (the
+// main component "R2"), each pin reached through a tunnel named like it, the
+// three ends at OUT joined by the junction "J".
+inline std::string divider_package(const std::string& type = "")
+{
+    return package("name=\"Divider\" width=\"4\" height=\"4\"" + (type.empty() ? "" : " type=\"" + type + "\""),
+                   pin("IN", "", "In") + pin("OUT", "", "Out") + pin("GND", "", "Gnd") + pin("NC", "nc", ""));
+}
+
+inline std::string divider_items()
+{
+    return file_item("Tunnel", "1", "Name=\"IN\" ") + file_item("Tunnel", "2", "Name=\"OUT\" ")
+           + file_item("Tunnel", "3", "Name=\"GND\" ") + file_item("Resistor", "R1", "Resistance=\"1000\" ")
+           + file_item("Resistor", "R2", "Resistance=\"1000\" mainComp=\"true\" ") + file_item("Node", "J")
+           + file_wire("C1", "1-pin", "R1-lPin") + file_wire("C2", "R1-rPin", "J-0") + file_wire("C3", "J-1", "2-pin")
+           + file_wire("C4", "J-2", "R2-lPin") + file_wire("C5", "R2-rPin", "3-pin");
+}
+
 }  // namespace package_files

@@ -88,7 +88,7 @@ std::string Chip::getSubcTypeText() const
 {
     const std::vector<std::string>& texts = subcircuit_type_texts();
     if (m_subcType < 0 || m_subcType >= static_cast<int>(texts.size()))
-        return texts[kNone];
+        return texts[SubcircuitItem::kNone];
     return texts[static_cast<std::size_t>(m_subcType)];
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/Component.h"
+#include "framework/SubcircuitItem.h"
 #include "kernel/eElement.h"
 
 class Pin;
@@ -29,9 +30,6 @@ class Chip : public Component, public eElement
 {
 public:
     static int loadError;
-
-    // Subcircuit types, as indices into the option lists.
-    enum SubcType : int { kNone = 0, kLogic = 1, kBoard = 2, kShield = 3, kModule = 4 };
 
     Chip(std::string type, std::string id);
     ~Chip() override;
@@ -82,7 +80,8 @@ protected:
     int m_height = 0;
     bool m_logicSymbol = false;
     bool m_initialized = false;
-    int m_subcType = kNone;
+    // An index into the option lists (SubcircuitItem::Kind).
+    int m_subcType = SubcircuitItem::kNone;
     std::string m_name;
     std::string m_packagePath;
     std::vector<Pin*> m_ncPins;

@@ -43,7 +43,7 @@ SubPackage::SubPackage(std::string type, std::string id) : Chip(std::move(type),
     m_width = 4;
     m_height = 8;
     m_logicSymbol = true;
-    m_subcType = kNone;
+    m_subcType = SubcircuitItem::kNone;
     setModified(false);
     m_name = id.substr(0, id.find('-'));
 
@@ -92,7 +92,7 @@ bool SubPackage::setSubcTypeStr(const std::string& type)
     if (index == m_subcType)
         return true;
     if (Circuit* circuit = getCircuit()) {
-        if (index > kLogic) {
+        if (index > SubcircuitItem::kLogic) {
             if (circuit->getBoard()) {
                 std::cerr << "SubPackage::setSubcTypeStr: ERROR: Only one Board allowed" << std::flush;
                 return false;

@@ -82,7 +82,7 @@ TEST(Chip, NameFromTheId)
     EXPECT_EQ(chip("Adder-7")->getName(), "Adder");
     EXPECT_EQ(chip("Adder")->getName(), "");
     const auto fresh = chip();
-    EXPECT_EQ(fresh->getSubcType(), Chip::kNone);
+    EXPECT_EQ(fresh->getSubcType(), SubcircuitItem::kNone);
     EXPECT_EQ(fresh->getWidth(), 0);
     EXPECT_FALSE(fresh->isInitialized());
     const std::vector<std::string> types = {"None", "Logic", "Board", "Shield", "Module"};
