@@ -67,6 +67,11 @@ public:
         sim()->startSim(false);
     }
     void window() { sim()->runCircuit(); }
+    // The host's property update: true when the circuit applied it.
+    bool set(const std::string& id, const std::string& property, const std::string& value)
+    {
+        return m_circuit->setAttribute({id, property, value}) == 1;
+    }
 
 private:
     std::unique_ptr<Circuit> m_circuit;

@@ -1,8 +1,11 @@
 #include "platform/platform.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -66,6 +69,25 @@ void hide_console_window() {}
 unsigned long process_id()
 {
     return static_cast<unsigned long>(::getpid());
+}
+
+bool raise_open_file_limit(std::string* error)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        if (error)
+            *error = std::strerror(errno);
+        return false;
+    }
+    if (limit.rlim_cur == limit.rlim_max)
+        return true;
+    limit.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        if (error)
+            *error = std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace platform

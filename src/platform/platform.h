@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace platform {
 
@@ -24,5 +25,11 @@ void hide_console_window();
 
 // This process's id.
 unsigned long process_id();
+
+// Lets the process open as many files and sockets as the system allows it:
+// raises the soft open-file limit to the hard one. A host's stray
+// connections then meet the system's limit, not a low default. False, with
+// the reason in `*error` when given, when the limit cannot be raised.
+bool raise_open_file_limit(std::string* error = nullptr);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <locale>
+#include <optional>
 #include <sstream>
 
 #include <boost/asio/io_context.hpp>
@@ -11,6 +12,7 @@
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 
+#include "server/AcceptThrottle.h"
 #include "server/ProcessEnd.h"
 
 namespace asio = boost::asio;
@@ -59,11 +61,23 @@ std::string not_found_response()
     return "HTTP/1.1 404 Not Found\r\n\r\n";
 }
 
+namespace {
+
+bool out_of_descriptors(const error_code& ec)
+{
+    return ec == asio::error::no_descriptors || ec == boost::system::errc::too_many_files_open_in_system;
+}
+
+}  // namespace
+
 // All of the endpoint runs on the thread that calls serve(); only stop()
 // comes from elsewhere, and io_context::stop is thread-safe.
 struct ClaimServer::Impl
 {
-    Impl(std::function<void()> onSecond, Limits lim) : onSecondClaim(std::move(onSecond)), limits(lim), acceptor(io) {}
+    Impl(std::function<void()> onSecond, Limits lim)
+        : onSecondClaim(std::move(onSecond)), limits(lim), acceptor(io), spare(io), retry(io)
+    {
+    }
 
     enum class Answer { Granted, Refused, NotFound };
 
@@ -76,6 +90,7 @@ struct ClaimServer::Impl
         asio::steady_timer timer;
         asio::streambuf request;
         std::string reply;
+        bool replying = false;  // the request is read, the reply on its way
         bool timedOut = false;
         bool done = false;
     };
@@ -85,28 +100,78 @@ struct ClaimServer::Impl
     {
         auto exchange = std::make_shared<Exchange>(io, limits.maxRequestBytes);
         acceptor.async_accept(exchange->socket, [this, exchange](const error_code& ec) {
+            if (ec == asio::error::operation_aborted)
+                return;  // stopped
             if (ec) {
-                std::cerr << "HTTP Server Exception: accept: " << ec.message() << std::endl;
-                return;  // the endpoint is gone for the rest of the process
+                acceptFailed(ec);
+                return;
             }
-            readRequest(exchange);
+            serveConnection(exchange);
+            acceptNext();  // the next client is served alongside this one
         });
     }
 
-    void readRequest(const ExchangePtr& exchange)
+    // The endpoint keeps listening whatever went wrong. When the process is
+    // out of file descriptors, the spare one is given up for the client
+    // waiting, so a claim is answered even then; otherwise the accept is
+    // tried again after a pause, which keeps a lasting failure from spinning.
+    void acceptFailed(const error_code& ec)
     {
+        if (const std::optional<std::size_t> unlogged = throttle.failed(AcceptThrottle::Clock::now())) {
+            std::cerr << "HTTP Server Exception: accept: " << ec.message() << "; still listening"
+                      << AcceptThrottle::unloggedNote(*unlogged) << std::endl;
+        }
+        if (out_of_descriptors(ec) && spare.is_open()) {
+            error_code ignored;
+            spare.close(ignored);
+            acceptNext();
+            return;
+        }
+        retry.expires_after(AcceptThrottle::kRetryDelay);
+        retry.async_wait([this](const error_code& waitError) {
+            if (waitError)
+                return;
+            keepSpareDescriptor();
+            acceptNext();
+        });
+    }
+
+    // Holds one file descriptor in reserve (an unbound socket) for the
+    // moment the process has none left.
+    void keepSpareDescriptor()
+    {
+        if (spare.is_open())
+            return;
+        error_code ignored;
+        spare.open(tcp::v4(), ignored);
+    }
+
+    void serveConnection(const ExchangePtr& exchange)
+    {
+        // The deadline covers the whole exchange: reading the request and
+        // having the reply taken.
         exchange->timer.expires_after(limits.timeout);
-        exchange->timer.async_wait([exchange](const error_code& ec) {
+        exchange->timer.async_wait([this, exchange](const error_code& ec) {
             if (ec || exchange->done)
                 return;
             exchange->timedOut = true;
+            // Logged before the close, so the line is there once the client
+            // sees the connection end.
+            if (exchange->replying) {
+                std::cerr << "[Error] Reply not taken within " << limits.timeout.count() << " ms; connection closed."
+                          << std::endl;
+            } else {
+                std::cerr << "[Error] No complete request within " << limits.timeout.count()
+                          << " ms; connection closed." << std::endl;
+            }
             error_code ignored;
             exchange->socket.close(ignored);
         });
         asio::async_read_until(exchange->socket, exchange->request, "\r\n\r\n",
                                [this, exchange](const error_code& ec, std::size_t headLength) {
                                    if (ec) {
-                                       reportReadError(*exchange, ec);
+                                       if (!exchange->timedOut)
+                                           reportReadError(ec);
                                        finish(exchange);
                                        return;
                                    }
@@ -114,12 +179,9 @@ struct ClaimServer::Impl
                                });
     }
 
-    void reportReadError(const Exchange& exchange, const error_code& ec)
+    void reportReadError(const error_code& ec)
     {
-        if (exchange.timedOut) {
-            std::cerr << "[Error] No complete request within " << limits.timeout.count() << " ms; connection closed."
-                      << std::endl;
-        } else if (ec == asio::error::eof) {
+        if (ec == asio::error::eof) {
             std::cerr << "[Warning] Client disconnected (EOF)." << std::endl;
         } else if (ec == asio::error::not_found) {
             std::cerr << "[Error] Request head larger than " << limits.maxRequestBytes << " bytes; connection closed."
@@ -139,15 +201,12 @@ struct ClaimServer::Impl
         exchange->reply = kind == Answer::Granted   ? claim_granted_response()
                           : kind == Answer::Refused ? claim_refused_response()
                                                     : not_found_response();
+        exchange->replying = true;
         asio::async_write(exchange->socket, asio::buffer(exchange->reply),
                           [this, exchange, kind](const error_code& ec, std::size_t) {
                               if (ec) {
-                                  if (exchange->timedOut) {
-                                      std::cerr << "[Error] Reply not taken within " << limits.timeout.count()
-                                                << " ms; connection closed." << std::endl;
-                                  } else {
+                                  if (!exchange->timedOut)
                                       std::cerr << "[Error] " << ec.message() << std::endl;
-                                  }
                               } else if (kind == Answer::Granted) {
                                   std::cout << "Activation confirmed. Server is operational." << std::endl;
                               } else if (kind == Answer::Refused) {
@@ -166,13 +225,16 @@ struct ClaimServer::Impl
         exchange->timer.cancel();
         error_code ignored;
         exchange->socket.close(ignored);
-        acceptNext();
+        keepSpareDescriptor();
     }
 
     std::function<void()> onSecondClaim;
     Limits limits;
     asio::io_context io;
     tcp::acceptor acceptor;
+    tcp::socket spare;         // the reserved descriptor, when held
+    asio::steady_timer retry;  // the pause after a failed accept
+    AcceptThrottle throttle;
     std::atomic<bool> claimUsed{false};
 };
 
@@ -228,6 +290,7 @@ void ClaimServer::serve()
 {
     if (!m_impl->acceptor.is_open())
         return;
+    m_impl->keepSpareDescriptor();
     m_impl->acceptNext();
     m_impl->io.run();
 }
@@ -237,10 +300,12 @@ void ClaimServer::stop()
     m_impl->io.stop();
 }
 
-void run_claim_server()
+void run_claim_server(const std::function<void()>& opened)
 {
     ClaimServer server([] { end_process(0); });
-    if (!server.open("127.0.0.1", kClaimPort))
-        return;
-    server.serve();
+    const bool listening = server.open("127.0.0.1", kClaimPort);
+    if (opened)
+        opened();
+    if (listening)
+        server.serve();
 }

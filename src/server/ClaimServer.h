@@ -34,9 +34,10 @@ std::string not_found_response();
 class ClaimServer
 {
 public:
-    // Bounds on one request, so that a silent or endless client cannot hold
-    // the endpoint: the head (up to its empty line) must arrive within
-    // `timeout` and fit in `maxRequestBytes`.
+    // Bounds on one connection, so that a silent or endless client cannot
+    // hold resources for long: the head (up to its empty line) must arrive,
+    // and the answer be taken, within `timeout`, and the head must fit in
+    // `maxRequestBytes`. Each connection has bounds of its own.
     struct Limits
     {
         std::size_t maxRequestBytes = 8192;
@@ -59,8 +60,11 @@ public:
     // The port the socket is bound to (useful after opening port 0).
     unsigned short port() const;
 
-    // Serves one connection at a time until stop() is called or an accept
-    // fails (logged as an "HTTP Server Exception: ").
+    // Serves until stop() is called. Connections are served side by side,
+    // so a good claim is answered at once whatever other clients do. A
+    // failed accept is logged as an "HTTP Server Exception: " (at most once
+    // a second) and the endpoint accepts again a little later: it listens
+    // for as long as it runs.
     void serve();
 
     // Makes serve() return; callable from any thread.
@@ -72,5 +76,7 @@ private:
 };
 
 // Body of the claim thread: serves 127.0.0.1:17965 for the rest of the
-// process; a second claim ends the process with status 0.
-void run_claim_server();
+// process; a second claim ends the process with status 0. `opened`, when
+// given, is called once the endpoint listens (or has failed to), so the
+// engine can announce itself only when a claim can reach it.
+void run_claim_server(const std::function<void()>& opened = {});

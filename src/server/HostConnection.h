@@ -19,6 +19,23 @@ public:
     // the frame (closed, or not open yet).
     virtual bool sendText(const std::string& payload, std::string* error = nullptr) = 0;
 
+    // What became of a stream frame.
+    enum class StreamSend {
+        Sent,     // on its way
+        Skipped,  // this frame, or one since the last call, was dropped: the host is not reading
+        Failed    // the connection takes no more frames
+    };
+
+    // Sends one frame of a result stream: like sendText, except that a frame
+    // is dropped instead of queued while the host leaves too much unread, so
+    // a host that stops reading cannot make the engine grow. Replies go
+    // through sendText and are never dropped. Safe to call from any thread;
+    // never throws. Connections without such a bound send as sendText does.
+    virtual StreamSend sendStreamText(std::string payload, std::string* error = nullptr)
+    {
+        return sendText(payload, error) ? StreamSend::Sent : StreamSend::Failed;
+    }
+
     // Asks the event loop that serves this connection to stop.
     virtual void stopServer() = 0;
 };

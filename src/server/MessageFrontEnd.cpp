@@ -2,7 +2,9 @@
 
 #include <iostream>
 #include <locale>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -34,6 +36,28 @@ std::string quoted(const std::string& text)
     return clipped(nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), 80);
 }
 
+// Thrown by the parser callback to stop reading a message nested too deeply.
+class NestedTooDeeply : public std::runtime_error
+{
+public:
+    NestedTooDeeply() : std::runtime_error("nested deeper than " + std::to_string(kMaxMessageNesting) + " levels") {}
+};
+
+// Parses a host message. Copying, comparing and freeing a JSON tree recurse
+// once per level, so a message nested a hundred thousand levels deep would
+// overflow the stack: the depth is counted while parsing, and parsing stops
+// at the first container too deep, before any such tree exists.
+nlohmann::json parse_message(const std::string& payload)
+{
+    using Event = nlohmann::json::parse_event_t;
+    return nlohmann::json::parse(payload, [](int depth, Event event, const nlohmann::json&) {
+        // `depth` counts the containers around the one that starts.
+        if ((event == Event::object_start || event == Event::array_start) && depth >= kMaxMessageNesting)
+            throw NestedTooDeeply();
+        return true;
+    });
+}
+
 void send_reply(const std::shared_ptr<HostConnection>& connection, const std::string& text)
 {
     std::string reason;
@@ -54,10 +78,16 @@ std::string error_reply_text(const ValidationError& error)
 void handle_host_message(const std::string& payload, const std::shared_ptr<HostConnection>& connection)
 {
     nlohmann::json document;
+    std::optional<std::string> invalid;
     try {
-        document = nlohmann::json::parse(payload);
+        document = parse_message(payload);
     } catch (const nlohmann::json::exception& e) {
-        std::cerr << "Message is not valid JSON: " << clipped(e.what()) << std::endl;
+        invalid = e.what();
+    } catch (const NestedTooDeeply& e) {
+        invalid = e.what();
+    }
+    if (invalid) {
+        std::cerr << "Message is not valid JSON: " << clipped(*invalid) << std::endl;
         send_reply(connection, error_reply_text({"INVALID_JSON", "Message is not valid JSON", ""}));
         return;
     }

@@ -8,11 +8,16 @@
 #include "server/HostConnection.h"
 #include "server/OperationRules.h"
 
+// The deepest nesting of objects and arrays a host message may have; the
+// envelope itself is the first level.
+constexpr int kMaxMessageNesting = 64;
+
 // Handles the payload of one data frame from the host: parses it as JSON,
 // reads the envelope, validates it, and either answers with an error reply
 // on the same connection or hands it to its module's handler.
 //
-// A payload that is not one complete JSON text is answered with the
+// A payload that is not one complete JSON text, or that nests objects and
+// arrays deeper than kMaxMessageNesting levels, is answered with the
 // "INVALID_JSON" error reply. An exception out of a module handler is
 // logged; the engine goes on serving either way.
 void handle_host_message(const std::string& payload, const std::shared_ptr<HostConnection>& connection);

@@ -209,12 +209,26 @@ bool ResultPump::pass()
             if (m_stopping)
                 return true;
         }
-        std::string reason;
-        if (!m_connection || !m_connection->sendText(text, &reason)) {
-            std::cerr << "Error: " << (m_connection ? reason : std::string("no host connection")) << std::endl;
+        if (!m_connection) {
+            std::cerr << "Error: no host connection" << std::endl;
             return false;
         }
-        return true;
+        std::string reason;
+        switch (m_connection->sendStreamText(text, &reason)) {
+        case HostConnection::StreamSend::Sent:
+            return true;
+        case HostConnection::StreamSend::Skipped:
+            if (!m_reportedSkipping) {
+                m_reportedSkipping = true;
+                std::cerr << "Result stream: the host is not reading; frames are skipped until it reads again"
+                          << std::endl;
+            }
+            return true;
+        case HostConnection::StreamSend::Failed:
+            break;
+        }
+        std::cerr << "Error: " << reason << std::endl;
+        return false;
     } catch (const std::exception& e) {
         std::cerr << "Error: " << e.what() << std::endl;
         return false;

@@ -88,7 +88,9 @@ private:
 // happen outside the lock, so a slow host never holds up the simulation.
 // A pass that fails (the connection no longer takes frames, a text that
 // cannot be serialised, memory) ends the pump with one "Error: " line on
-// standard error; the run goes on.
+// standard error; the run goes on. Frames the connection skips because the
+// host is not reading are lost (the host gets fresh ones once it reads
+// again); the first skip of a run is logged.
 //
 // The owner keeps the Simulator (and the meters whose records its snapshots
 // list) alive until the pump is stopped or destroyed.
@@ -118,7 +120,8 @@ private:
 
     Simulator& m_simulator;
     const std::shared_ptr<HostConnection> m_connection;
-    ResultCollector m_collector;  // pump thread only
+    ResultCollector m_collector;      // pump thread only
+    bool m_reportedSkipping = false;  // pump thread only
 
     mutable std::mutex m_mutex;  // guards m_stopping and m_ended
     std::condition_variable m_wake;

@@ -1,26 +1,74 @@
 #include "server/WebSocketServer.h"
 
-#include <functional>
+#include <atomic>
 #include <iostream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <vector>
 
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <websocketpp/config/asio_no_tls.hpp>
 #include <websocketpp/server.hpp>
 
+#include "server/AcceptThrottle.h"
 #include "server/MessageFrontEnd.h"
 #include "server/ServicePort.h"
 
 namespace {
 
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
 // The configuration with real locks: result pumps send from their own
 // threads while the event loop runs.
 using Endpoint = websocketpp::server<websocketpp::config::asio>;
+
+// Stream frames of one connection object that may wait, in bytes, in each of
+// the two places they wait: handed to the event loop and not yet taken by
+// it, and in the library's queue for the host to read. Beyond, frames are
+// dropped.
+constexpr std::size_t kMaxQueuedStreamBytes = std::size_t{64} << 20;
+
+// The stream frames one connection object has on their way. Shared with the
+// sends it posts to the event loop.
+struct StreamOutbox
+{
+    std::atomic<std::size_t> posted{0};  // bytes posted to the event loop, not yet taken by it
+    std::atomic<bool> dropped{false};    // a frame was dropped since the sender last asked
+    std::mutex mutex;                    // guards failure
+    std::string failure;                 // why the connection takes no frame; empty while it does
+};
+
+// Runs on the event loop. The library's send queue of a connection changes
+// only there (replies are sent there too, and the library writes there), so
+// its size is read there without a race.
+void send_stream_frame(Endpoint& endpoint, const websocketpp::connection_hdl& handle, StreamOutbox& outbox,
+                       const std::string& text)
+{
+    outbox.posted -= text.size();
+    websocketpp::lib::error_code ec;
+    const Endpoint::connection_ptr connection = endpoint.get_con_from_hdl(handle, ec);
+    if (!ec && connection->get_buffered_amount() >= kMaxQueuedStreamBytes) {
+        outbox.dropped = true;
+        return;
+    }
+    if (!ec)
+        ec = connection->send(text, websocketpp::frame::opcode::text);
+    if (ec) {
+        std::lock_guard<std::mutex> lock(outbox.mutex);
+        if (outbox.failure.empty())
+            outbox.failure = ec.message();
+    }
+}
 
 class WebSocketConnection : public HostConnection
 {
 public:
     WebSocketConnection(Endpoint* endpoint, websocketpp::connection_hdl handle)
-        : m_endpoint(endpoint), m_handle(std::move(handle))
+        : m_endpoint(endpoint), m_handle(std::move(handle)), m_outbox(std::make_shared<StreamOutbox>())
     {
     }
 
@@ -33,12 +81,106 @@ public:
         return !ec;
     }
 
+    StreamSend sendStreamText(std::string payload, std::string* error) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_outbox->mutex);
+            if (!m_outbox->failure.empty()) {
+                if (error)
+                    *error = m_outbox->failure;
+                return StreamSend::Failed;
+            }
+        }
+        const bool dropped = m_outbox->dropped.exchange(false);
+        if (m_outbox->posted.load() >= kMaxQueuedStreamBytes)
+            return StreamSend::Skipped;  // the event loop is held up
+        m_outbox->posted += payload.size();
+        asio::post(m_endpoint->get_io_service(),
+                   [endpoint = m_endpoint, handle = m_handle, outbox = m_outbox, text = std::move(payload)] {
+                       send_stream_frame(*endpoint, handle, *outbox, text);
+                   });
+        return dropped ? StreamSend::Skipped : StreamSend::Sent;
+    }
+
     void stopServer() override { m_endpoint->get_io_service().stop(); }
 
 private:
-    // The endpoints live until the process ends, so this never dangles.
+    // The endpoint lives until the process ends, so this never dangles.
     Endpoint* m_endpoint;
     websocketpp::connection_hdl m_handle;
+    std::shared_ptr<StreamOutbox> m_outbox;
+};
+
+// Accepts TCP connections on one address and hands them to the endpoint.
+//
+// The endpoint's own accept loop accepts again at once after a failure and
+// logs every one: with the file descriptors used up, that spins and floods
+// the log. This loop pauses after a failure and logs at most a line a second.
+class Listener
+{
+public:
+    Listener(Endpoint& endpoint, asio::io_context& io) : m_endpoint(endpoint), m_acceptor(io), m_retry(io) {}
+
+    // Opens, binds (address reuse on) and listens. On failure returns false
+    // with the reason in `*error`.
+    bool open(const tcp::endpoint& where, std::string* error)
+    {
+        boost::system::error_code ec;
+        m_acceptor.open(where.protocol(), ec);
+        if (!ec)
+            m_acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+        if (!ec)
+            m_acceptor.bind(where, ec);
+        if (!ec)
+            m_acceptor.listen(asio::socket_base::max_listen_connections, ec);
+        if (ec && error)
+            *error = ec.message();
+        return !ec;
+    }
+
+    void acceptNext()
+    {
+        // A connection whose accept failed is kept for the next try.
+        if (!m_next)
+            m_next = m_endpoint.get_connection();
+        if (!m_next) {
+            failed("the connection could not be created");
+            return;
+        }
+        m_acceptor.async_accept(m_next->get_raw_socket(), [this](const boost::system::error_code& ec) {
+            if (ec == asio::error::operation_aborted)
+                return;  // closed
+            if (ec) {
+                failed(ec.message());
+                return;
+            }
+            Endpoint::connection_ptr accepted = std::move(m_next);
+            m_next.reset();
+            accepted->start();
+            acceptNext();
+        });
+    }
+
+private:
+    void failed(const std::string& reason)
+    {
+        if (const std::optional<std::size_t> unlogged = m_throttle.failed(AcceptThrottle::Clock::now())) {
+            std::cerr << "Cannot accept a WebSocket connection: " << reason << "; accepting again in "
+                      << AcceptThrottle::kRetryDelay.count() << " ms" << AcceptThrottle::unloggedNote(*unlogged)
+                      << std::endl;
+        }
+        m_retry.expires_after(AcceptThrottle::kRetryDelay);
+        m_retry.async_wait([this](const boost::system::error_code& ec) {
+            if (!ec)
+                acceptNext();
+        });
+    }
+
+    Endpoint& m_endpoint;
+    tcp::acceptor m_acceptor;
+    asio::steady_timer m_retry;
+    AcceptThrottle m_throttle;
+    Endpoint::connection_ptr m_next;  // the connection the pending accept fills
 };
 
 void on_message(Endpoint* endpoint, websocketpp::connection_hdl handle, Endpoint::message_ptr message)
@@ -54,15 +196,48 @@ void on_close(Endpoint*, websocketpp::connection_hdl)
 
 }  // namespace
 
-// One endpoint per loopback address, all on one event loop: the library
-// listens on one address per endpoint.
+// One endpoint on one event loop, fed by a listener per loopback address.
 struct WebSocketServer::Impl
 {
-    boost::asio::io_service io;
-    std::vector<std::unique_ptr<Endpoint>> endpoints;
+    // Connections admitted past their upgrade request, until they fail or
+    // close. Event loop only.
+    bool admit(const websocketpp::connection_hdl& handle)
+    {
+        if (admitted.size() >= kMaxConnections) {
+            websocketpp::lib::error_code ec;
+            if (const Endpoint::connection_ptr connection = endpoint.get_con_from_hdl(handle, ec))
+                connection->set_status(websocketpp::http::status_code::service_unavailable);
+            return false;
+        }
+        admitted.insert(handle);
+        return true;
+    }
+
+    asio::io_context io;
+    Endpoint endpoint;
+    std::set<websocketpp::connection_hdl, std::owner_less<websocketpp::connection_hdl>> admitted;
+    std::vector<std::unique_ptr<Listener>> listeners;  // last: they hold connections of the endpoint
 };
 
-WebSocketServer::WebSocketServer() : m_impl(std::make_unique<Impl>()) {}
+WebSocketServer::WebSocketServer() : m_impl(std::make_unique<Impl>())
+{
+    Endpoint& endpoint = m_impl->endpoint;
+    Endpoint* self = &endpoint;
+    Impl* impl = m_impl.get();
+    endpoint.clear_access_channels(websocketpp::log::alevel::all);
+    endpoint.set_error_channels(websocketpp::log::elevel::all ^ websocketpp::log::elevel::devel);
+    endpoint.get_elog().set_ostream(&std::cerr);
+    endpoint.init_asio(&m_impl->io);
+    endpoint.set_message_handler([self](websocketpp::connection_hdl handle, Endpoint::message_ptr message) {
+        on_message(self, std::move(handle), std::move(message));
+    });
+    // A connection beyond the limit is answered 503 on its upgrade request
+    // and never opens, so closing it does not end the engine: only the close
+    // of an admitted connection does.
+    endpoint.set_validate_handler([impl](websocketpp::connection_hdl handle) { return impl->admit(handle); });
+    endpoint.set_fail_handler([impl](websocketpp::connection_hdl handle) { impl->admitted.erase(handle); });
+    endpoint.set_close_handler([self](websocketpp::connection_hdl handle) { on_close(self, std::move(handle)); });
+}
 
 WebSocketServer::~WebSocketServer() = default;
 
@@ -70,37 +245,23 @@ bool WebSocketServer::listen(int port, std::string* error)
 {
     try {
         for (const std::string& address : service_addresses()) {
-            auto endpoint = std::make_unique<Endpoint>();
-            Endpoint* self = endpoint.get();
-            endpoint->clear_access_channels(websocketpp::log::alevel::all);
-            endpoint->set_error_channels(websocketpp::log::elevel::all ^ websocketpp::log::elevel::devel);
-            endpoint->get_elog().set_ostream(&std::cerr);
-            endpoint->init_asio(&m_impl->io);
-            endpoint->set_reuse_addr(true);
-            endpoint->set_message_handler([self](websocketpp::connection_hdl handle, Endpoint::message_ptr message) {
-                on_message(self, std::move(handle), std::move(message));
-            });
-            endpoint->set_close_handler(
-                [self](websocketpp::connection_hdl handle) { on_close(self, std::move(handle)); });
-
-            websocketpp::lib::error_code ec;
-            const boost::asio::ip::tcp::endpoint where(boost::asio::ip::make_address(address),
-                                                       static_cast<unsigned short>(port));
-            endpoint->listen(where, ec);
-            if (!ec)
-                endpoint->start_accept(ec);
-            if (ec) {
+            auto listener = std::make_unique<Listener>(m_impl->endpoint, m_impl->io);
+            std::string reason;
+            const tcp::endpoint where(asio::ip::make_address(address), static_cast<unsigned short>(port));
+            if (!listener->open(where, &reason)) {
                 if (error)
-                    *error = address + " port " + std::to_string(port) + ": " + ec.message();
+                    *error = address + " port " + std::to_string(port) + ": " + reason;
                 return false;
             }
-            m_impl->endpoints.push_back(std::move(endpoint));
+            m_impl->listeners.push_back(std::move(listener));
         }
     } catch (const std::exception& e) {
         if (error)
             *error = e.what();
         return false;
     }
+    for (const std::unique_ptr<Listener>& listener : m_impl->listeners)
+        listener->acceptNext();
     return true;
 }
 

@@ -2,12 +2,18 @@
 // The WebSocket front end the host talks to. The WebSocket library stays
 // inside WebSocketServer.cpp; everything else sees HostConnection.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
 class WebSocketServer
 {
 public:
+    // Most WebSocket connections open at once (the host needs one or two).
+    // One more is answered "503 Service Unavailable" on its upgrade request
+    // and closed.
+    static constexpr std::size_t kMaxConnections = 32;
+
     WebSocketServer();
     ~WebSocketServer();
 
@@ -16,6 +22,8 @@ public:
 
     // Listens at `port` on every loopback service address and starts
     // accepting. On failure returns false with the reason in `*error`.
+    // A failed accept is logged (at most a line a second) and tried again
+    // after a pause.
     bool listen(int port, std::string* error);
 
     // Runs the event loop on the calling thread: every message handler and

@@ -2,6 +2,7 @@
 // WebSocket port and serves the host until the host is done with it.
 
 #include <filesystem>
+#include <future>
 #include <iomanip>
 #include <iostream>
 #include <optional>
@@ -70,11 +71,23 @@ int main(int, char**)
     }
     ConsoleRedirect redirect(*log);
 
+    // Every host connection, claim connection and file takes a descriptor:
+    // allow as many as the system does.
+    std::string limitError;
+    if (!platform::raise_open_file_limit(&limitError))
+        std::cerr << "Cannot raise the open-file limit: " << limitError << std::endl;
+
     // Device models are read once, before any circuit can select one.
     const fs::path executable = platform::executable_path();
     eDiode::loadModels((executable.parent_path() / "data" / "models").u8string());
 
-    std::thread(run_claim_server).detach();
+    // The host claims the engine as soon as it reads the ready marker: the
+    // marker waits until the claim endpoint listens (or has failed to).
+    std::promise<void> claimOpened;
+    std::future<void> claimEndpointReady = claimOpened.get_future();
+    std::thread([opened = std::move(claimOpened)]() mutable {
+        run_claim_server([&opened] { opened.set_value(); });
+    }).detach();
 
     const std::optional<int> port = find_service_port();
     if (!port) {
@@ -91,6 +104,7 @@ int main(int, char**)
         redirect.restore();
         end_process(1);
     }
+    claimEndpointReady.wait();
     std::cout << ready_marker(*port) << std::flush;
 
     server.run();

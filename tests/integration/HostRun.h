@@ -5,6 +5,7 @@
 // the host's connection and the few exchanges those tests repeat.
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,13 @@ namespace host_run {
 class CircuitText
 {
 public:
+    // The header with the reactive step and, when given, the host's speed
+    // setting.
+    explicit CircuitText(std::uint64_t reactiveStepPs = 1000000, std::optional<int> speed = std::nullopt)
+        : m_header(tarnek_test::circuit_header(reactiveStepPs, speed))
+    {
+    }
+
     CircuitText& item(const std::string& type, const std::string& id, const std::string& attributes = "")
     {
         m_text += tarnek_test::circuit_item(type, id, attributes);
@@ -69,9 +77,10 @@ public:
     {
         return item(type, id, attributes).rail(n, "5", id + "-pinP0").lamp(n, id + "-switch0pinN");
     }
-    std::string text() const { return tarnek_test::circuit_header() + m_text; }
+    std::string text() const { return m_header + m_text; }
 
 private:
+    std::string m_header;
     std::string m_text;
     int m_wires = 0;
 };

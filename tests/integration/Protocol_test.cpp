@@ -214,9 +214,10 @@ TEST_F(EngineSession, SilentClaimClientDoesNotBlockTheEndpoint)
     leaving.close();
     EXPECT_EQ(http_exchange(tarnek_test::claim_request(), tarnek_test::kClaimPort, 30s).substr(0, 15),
               "HTTP/1.1 200 OK");
-    const std::string log = engine_->readLog();
-    EXPECT_NE(log.find("[Error] No complete request within"), std::string::npos) << log;
-    EXPECT_NE(log.find("[Warning] Client disconnected (EOF).\n"), std::string::npos) << log;
+    // Connections are served side by side: the silent one is cut off at its
+    // own time limit, after the claim was answered.
+    EXPECT_TRUE(engine_->waitForLog("[Error] No complete request within", 10s)) << engine_->readLog();
+    EXPECT_TRUE(engine_->waitForLog("[Warning] Client disconnected (EOF).\n")) << engine_->readLog();
 }
 
 // ---- Ways the process ends ----

@@ -227,20 +227,31 @@ TEST_P(BusyPort, MarkerAnnouncesTheNextFreePort)
     const int family = GetParam();
     if (family == AF_INET6 && !has_ipv6_loopback())
         GTEST_SKIP() << "no IPv6 loopback here";
-    int busy = 51115;
-    while (!tarnek_test::port_is_free(busy))
-        ++busy;
-    Occupier occupier(family, busy);
-    ASSERT_TRUE(occupier.ok());
-    int expected = busy + 1;
-    while (!tarnek_test::port_is_free(expected))
-        ++expected;
+    // Engines of earlier tests leave their ports in TIME_WAIT for a minute;
+    // one that frees up between our look and the engine's moves the
+    // engine's choice. Such a run proves nothing either way and is set up
+    // again; a wrong choice shows in every run.
+    std::string runs;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        int busy = 51115;
+        while (!tarnek_test::port_is_free(busy))
+            ++busy;
+        Occupier occupier(family, busy);
+        ASSERT_TRUE(occupier.ok());
+        int expected = busy + 1;
+        while (!tarnek_test::port_is_free(expected))
+            ++expected;
 
-    EngineProcess engine;
-    const std::optional<int> port = engine.waitReady();
-    ASSERT_TRUE(port);
-    EXPECT_EQ(*port, expected);
-    close_engine(engine, *port);
+        EngineProcess engine;
+        const std::optional<int> port = engine.waitReady();
+        ASSERT_TRUE(port);
+        close_engine(engine, *port);
+        if (*port == expected)
+            return;
+        runs += " busy " + std::to_string(busy) + ", expected " + std::to_string(expected) + ", announced "
+                + std::to_string(*port) + ";";
+    }
+    ADD_FAILURE() << "the engine never announced the next free port:" << runs;
 }
 
 INSTANTIATE_TEST_SUITE_P(EngineStartup, BusyPort, ::testing::Values(AF_INET, AF_INET6),

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -118,6 +119,27 @@ TEST(Platform, ExecutablePathIsThisProgram)
 TEST(Platform, ProcessIdIsOurs)
 {
     EXPECT_EQ(platform::process_id(), static_cast<unsigned long>(::getpid()));
+}
+
+TEST(Platform, OpenFileLimitIsRaisedToTheHardLimit)
+{
+    rlimit original{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+    if (original.rlim_max < 64)
+        GTEST_SKIP() << "hard open-file limit below 64";
+    rlimit lowered = original;
+    lowered.rlim_cur = 32;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+
+    std::string error;
+    EXPECT_TRUE(platform::raise_open_file_limit(&error)) << error;
+    rlimit now{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &now), 0);
+    EXPECT_EQ(now.rlim_cur, original.rlim_max);
+    EXPECT_EQ(now.rlim_max, original.rlim_max);
+    EXPECT_TRUE(platform::raise_open_file_limit());  // already there: nothing to do
+
+    ::setrlimit(RLIMIT_NOFILE, &original);
 }
 
 }  // namespace

@@ -8,14 +8,15 @@ foreach(var SOURCE BUILD PROGRAMS)
   endif()
 endforeach()
 
-if(NOT EXISTS ${BUILD}/CMakeCache.txt)
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BUILD} -DCMAKE_BUILD_TYPE=Release
-            -DTARNEK_SANITIZER=thread -DTARNEK_BUILD_BENCH=OFF -DTARNEK_RACE_CHECK=OFF
-    RESULT_VARIABLE result)
-  if(result)
-    message(FATAL_ERROR "configuring the ThreadSanitizer build failed")
-  endif()
+# Configured every time (quick when nothing changed), so new folders and
+# test programs reach the sanitizer build too.
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BUILD} -DCMAKE_BUILD_TYPE=Release
+          -DTARNEK_SANITIZER=thread -DTARNEK_BUILD_BENCH=OFF -DTARNEK_RACE_CHECK=OFF
+  OUTPUT_QUIET
+  RESULT_VARIABLE result)
+if(result)
+  message(FATAL_ERROR "configuring the ThreadSanitizer build failed")
 endif()
 cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} -j${cores} --target ${PROGRAMS}

@@ -1,8 +1,10 @@
 #include "server/ClaimServer.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,27 @@ TEST_F(ClaimServerTest, SilentClientCannotHoldTheEndpoint)
     EXPECT_EQ(http_exchange(tarnek_test::claim_request(), port_, 20s), kGranted);
     EXPECT_EQ(silent.receiveUntilClosed(20s), std::string());  // closed without an answer
     EXPECT_NE(log().find("[Error] No complete request within 300 ms; connection closed.\n"), std::string::npos);
+}
+
+TEST_F(ClaimServerTest, ClientsAreServedSideBySide)
+{
+    start({8192, 20s});
+    std::vector<std::unique_ptr<TcpConnection>> silent;
+    for (int i = 0; i < 3; ++i)
+        silent.push_back(std::make_unique<TcpConnection>("127.0.0.1", port_));
+    auto partial = std::make_unique<TcpConnection>("127.0.0.1", port_);
+    partial->send("GET /eda_simulation_server?type=test HTTP/1.1\r\n");  // and no more
+
+    // Answered while all four still wait for their own deadline.
+    EXPECT_EQ(http_exchange(tarnek_test::claim_request(), port_), kGranted);
+    EXPECT_EQ(http_exchange("GET /elsewhere HTTP/1.1\r\n\r\n", port_), kNotFound);
+    silent.push_back(std::move(partial));
+    for (const auto& client : silent) {
+        std::string nothing;
+        EXPECT_TRUE(client->receive(nothing, 0ms)) << "cut off early";
+        EXPECT_EQ(nothing, "");
+    }
+    EXPECT_EQ(log().find("[Error]"), std::string::npos) << log();
 }
 
 TEST_F(ClaimServerTest, OversizedRequestIsCutOff)

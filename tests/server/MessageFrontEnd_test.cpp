@@ -171,6 +171,36 @@ TEST(Server, LogLineOfABadPayloadStaysShort)
     EXPECT_EQ(log.find('\n'), log.size() - 1);
 }
 
+// A message of `levels` levels of objects and arrays in all: the envelope,
+// "params", and nested arrays (or objects) inside it.
+std::string nested_message(int levels, bool objects)
+{
+    const int inner = levels - 2;
+    std::string value;
+    for (int i = 0; i < inner; ++i)
+        value += objects ? R"({"a":)" : "[";
+    value += "0";
+    value += std::string(inner, objects ? '}' : ']');
+    return R"({"module":"test-recorder","operation":"Stop_Tavrolin","params":{"x":)" + value + "}}";
+}
+
+TEST(Server, MessagesNestedUpTo64LevelsAreReadDeeperOnesRefused)
+{
+    for (const bool objects : {false, true}) {
+        g_seen.clear();
+        auto connection = std::make_shared<FakeConnection>();
+        CapturedConsole console;
+        handle_host_message(nested_message(kMaxMessageNesting, objects), connection);
+        ASSERT_EQ(g_seen.size(), 1u) << "objects " << objects;
+        EXPECT_TRUE(connection->sent.empty());
+
+        handle_host_message(nested_message(kMaxMessageNesting + 1, objects), connection);
+        EXPECT_EQ(g_seen.size(), 1u);
+        EXPECT_EQ(connection->sent, std::vector<std::string>{kInvalidJson});
+        EXPECT_EQ(console.text(), "Message is not valid JSON: nested deeper than 64 levels\n");
+    }
+}
+
 TEST(Server, ServerModuleIsRegistered)
 {
     EXPECT_EQ(module_handler_factories().count("server"), 1u);

@@ -279,6 +279,24 @@ public:
     int waiting = 0;
 };
 
+// A host connection that drops stream frames while its host is not reading.
+class SkippingConnection : public FakeConnection
+{
+public:
+    StreamSend sendStreamText(std::string payload, std::string* error) override
+    {
+        if (reading)
+            return FakeConnection::sendStreamText(std::move(payload), error);
+        std::lock_guard<std::mutex> lock(mutex);
+        lastSkipped = std::move(payload);
+        ++skipped;
+        return StreamSend::Skipped;
+    }
+    std::atomic<bool> reading{false};
+    std::atomic<int> skipped{0};
+    std::string lastSkipped;  // guarded by mutex
+};
+
 class PumpTest : public ::testing::Test
 {
 protected:
@@ -381,6 +399,48 @@ TEST_F(PumpTest, AClosedConnectionEndsThePumpWithOneErrorLineAndTheRunGoesOn)
     const std::size_t first = log.find("Error: connection closed");
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find("Error: ", first + 1), std::string::npos) << log;
+}
+
+TEST_F(PumpTest, SkippedFramesAreLoggedOnceAndTheStreamGoesOnWithFreshSamples)
+{
+    auto connection = std::make_shared<SkippingConnection>();
+    ResultPump pump(*sim, connection);
+    const auto skipsWhileRunning = [&](int wanted) {
+        return eventually([&] {
+            sim->runCircuit();
+            std::this_thread::sleep_for(5ms);
+            return connection->skipped >= wanted;
+        });
+    };
+    ASSERT_TRUE(skipsWhileRunning(3));
+    EXPECT_TRUE(pump.running());
+    EXPECT_EQ(frames(*connection), 0u);
+
+    // The host reads again: the samples after the skipped ones reach it, the
+    // skipped ones never.
+    connection->reading = true;
+    sim->runCircuit();
+    ASSERT_TRUE(eventually([&] { return frames(*connection) >= 1; }));
+    std::uint64_t lastSkippedTime;
+    {
+        std::lock_guard<std::mutex> lock(connection->mutex);
+        lastSkippedTime = json::parse(connection->lastSkipped).at("Probe-1-x").back().at(0).get<std::uint64_t>();
+    }
+    const std::vector<std::uint64_t> times = receivedTimes(*connection);
+    ASSERT_FALSE(times.empty());
+    EXPECT_GT(times.front(), lastSkippedTime);
+
+    // A second spell of skipping in the same run logs nothing more.
+    connection->reading = false;
+    const int before = connection->skipped;
+    ASSERT_TRUE(skipsWhileRunning(before + 2));
+    pump.stop();
+    const std::string log = console.text();
+    const std::string line = "Result stream: the host is not reading; frames are skipped until it reads again\n";
+    const std::size_t first = log.find(line);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << log;
+    EXPECT_EQ(log.find("Error: "), std::string::npos) << log;
 }
 
 TEST_F(PumpTest, ASlowHostDoesNotHoldUpTheSimulation)

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -133,10 +134,16 @@ EngineProcess::EngineProcess(EngineOptions options) : m_options(std::move(option
     if (out < 0 || err < 0)
         throw std::runtime_error("cannot create the engine's output files");
 
+    std::optional<rlimit> fileLimit;
+    if (m_options.openFileLimit)
+        fileLimit = rlimit{*m_options.openFileLimit, *m_options.openFileLimit};
+
     m_pid = ::fork();
     if (m_pid == 0) {
         if (::chdir(workingDirectory.c_str()) != 0)
             ::_exit(126);
+        if (fileLimit && ::setrlimit(RLIMIT_NOFILE, &*fileLimit) != 0)
+            ::_exit(125);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
         const int null = ::open("/dev/null", O_RDONLY);
@@ -197,6 +204,17 @@ std::string EngineProcess::readStdout() const
 std::string EngineProcess::readStderr() const
 {
     return read_file(m_run.path() / "stderr.txt");
+}
+
+std::optional<std::size_t> EngineProcess::residentBytes() const
+{
+    std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return static_cast<std::size_t>(std::stoull(line.substr(6))) * 1024;  // "VmRSS:   1234 kB"
+    }
+    return std::nullopt;
 }
 
 std::optional<int> ready_port(const std::string& log)

@@ -12,6 +12,7 @@
 // Tests that start the engine use the fixed claim port and must be SERIAL.
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -57,6 +58,9 @@ struct EngineOptions
     // Called with the run folder before the engine starts, e.g. to put
     // obstacles in its way.
     void (*prepare)(const std::filesystem::path& runFolder) = nullptr;
+    // Sets the engine's open-file limit, soft and hard alike, so that a test
+    // can run it out of file descriptors with a few hundred connections.
+    std::optional<unsigned> openFileLimit;
 };
 
 // Held by every running test engine: the claim port is one per machine, so
@@ -84,6 +88,9 @@ public:
     EngineProcess& operator=(const EngineProcess&) = delete;
 
     pid_t pid() const { return m_pid; }
+    // The engine's resident memory in bytes (VmRSS), or nullopt when it has
+    // ended.
+    std::optional<std::size_t> residentBytes() const;
     const std::filesystem::path& runFolder() const { return m_run.path(); }
     const std::filesystem::path& executable() const { return m_executable; }
 

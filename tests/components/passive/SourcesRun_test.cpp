@@ -1,0 +1,89 @@
+// Host updates of the adjustable and controlled sources and the resistor
+// array while a run goes on with its own timer thread and step tasks. Built
+// with ThreadSanitizer, this is where a setting shared between the host
+// thread and the step without an atomic would show.
+//
+// Only values are asserted: the run is awaited with a generous time-out,
+// never timed.
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "common/Eventually.h"
+#include "components/common/PartCircuit.h"
+#include "components/passive/Csource.h"
+#include "components/passive/ResistorDip.h"
+#include "components/passive/VoltSource.h"
+#include "framework/IoPin.h"
+#include "kernel/eResistor.h"
+
+namespace {
+
+using namespace part_test;
+
+// A voltage source controls a controlled source; a current source and a
+// pulled-up array each drive a load.
+std::string sources()
+{
+    return item("Voltage Source", "Voltage Source-1") + item("Csource", "Csource-1")
+           + item("Current Source", "Current Source-1") + item("ResistorDip", "ResistorDip-1", {{"PullUp", "true"}})
+           + item("Resistor", "Load-1") + item("Resistor", "Load-2") + item("Resistor", "Load-3")
+           + item("Ground", "Ground-1") + item("Ground", "Ground-2") + item("Ground", "Ground-3")
+           + item("Ground", "Ground-4") + item("Ground", "Ground-5")
+           + wire("Voltage Source-1-outPin", "Csource-1-cpPin") + wire("Csource-1-cmPin", "Ground-1-Gnd")
+           + wire("Csource-1-s1Pin", "Load-1-lPin") + wire("Load-1-rPin", "Ground-2-Gnd")
+           + wire("Csource-1-s2Pin", "Ground-3-Gnd") + wire("Current Source-1-outPin", "Load-2-lPin")
+           + wire("Load-2-rPin", "Ground-4-Gnd") + wire("ResistorDip-1-resistor0-ePin0", "Load-3-lPin")
+           + wire("Load-3-rPin", "Ground-5-Gnd");
+}
+
+TEST(SourcesRun, HostUpdatesDuringAThreadedRun)
+{
+    auto circuit = std::make_unique<Circuit>(header() + sources());
+    Simulator* sim = circuit->getSimulator();
+    sim->startSim(false);  // with its timer thread
+
+    const auto set = [&](const char* id, const char* property, const std::string& value) {
+        return circuit->setAttribute({id, property, value}) == 1;
+    };
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(1 + i % 7);
+        EXPECT_TRUE(set("Voltage Source-1", "Value_Volt", n));
+        EXPECT_TRUE(set("Current Source-1", "Value_Amp", "0.00" + n));
+        EXPECT_TRUE(set("Csource-1", "Gain", n));
+        EXPECT_TRUE(set("ResistorDip-1", "Resistance", n + "00"));
+        if (i % 30 == 0) {
+            EXPECT_TRUE(set("Voltage Source-1", "MaxValue", "10"));
+            EXPECT_TRUE(set("Voltage Source-1", "MinValue", "-1"));
+            EXPECT_TRUE(set("Csource-1", "CurrSource", i % 60 ? "true" : "false"));
+            EXPECT_TRUE(set("Csource-1", "CurrControl", "false"));
+            EXPECT_TRUE(set("Csource-1", "Voltage", n));
+            EXPECT_TRUE(set("Csource-1", "Current", n));
+            EXPECT_TRUE(set("ResistorDip-1", "PuVolt", n));
+        }
+        std::this_thread::yield();
+    }
+
+    // The run went on throughout: wait until it has gone a good way further,
+    // so every last update has been applied by a window.
+    const std::uint64_t reached = sim->getSimTime();
+    EXPECT_TRUE(eventually([&] { return sim->getSimTime() >= reached + 10 * sim->getReactiveStep(); }));
+    EXPECT_EQ(sim->getErrorCode(), Simulator::kErrorNone);
+    sim->stopSim();
+
+    // The last values (i = 299: n = 6; i = 270: a current output).
+    auto* volt = dynamic_cast<VoltSource*>(circuit->getComponent("Voltage Source-1"));
+    auto* csource = dynamic_cast<Csource*>(circuit->getComponent("Csource-1"));
+    auto* dip = dynamic_cast<ResistorDip*>(circuit->getComponent("ResistorDip-1"));
+    ASSERT_TRUE(volt && csource && dip);
+    EXPECT_EQ(volt->outPin()->getOutHighV(), 6);
+    EXPECT_EQ(csource->getGain(), 6);
+    EXPECT_TRUE(csource->isCurrSource());
+    EXPECT_DOUBLE_EQ(dip->resistor(7)->getRes(), 600);
+    circuit.reset();
+}
+
+}  // namespace

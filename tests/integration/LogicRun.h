@@ -1,0 +1,138 @@
+#pragma once
+// Logic circuits as the host writes them, and what it reads back: rails on
+// the inputs, a red LED through 220 ohm on each output (grounded cathode),
+// and the LEDs' brightness texts from the 20 ms stream ("163" behind a high
+// 5 V output, "0" behind a low one).
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "HostRun.h"
+#include "support/RealtimeEngineTest.h"
+
+namespace logic_run {
+
+class CircuitText : public host_run::CircuitText
+{
+public:
+    using host_run::CircuitText::CircuitText;
+
+    // A rail of its own at `volts` on `pin`; the rail's id is returned.
+    std::string railOn(const std::string& pin, const std::string& volts)
+    {
+        const std::string n = "L" + std::to_string(++m_parts);
+        rail(n, volts, pin);
+        return "Rail-" + n;
+    }
+    // A red LED `ledId` through 220 ohm from `pin` to ground.
+    CircuitText& led(const std::string& pin, const std::string& ledId)
+    {
+        const std::string resistor = "Resistor-L" + std::to_string(++m_parts);
+        item("Resistor", resistor, "Resistance=\"220\"");
+        item("Led", ledId, "Color=\"Red\" Grounded=\"true\"");
+        wire(pin, resistor + "-lPin");
+        wire(resistor + "-rPin", ledId + "-lPin");
+        return *this;
+    }
+
+private:
+    int m_parts = 0;
+};
+
+using LedStates = std::map<std::string, std::string>;
+
+// One engine and its host connection per test.
+class LogicRun : public tarnek_test::RealtimeEngineTest
+{
+protected:
+    // Ends the engine of the test and starts another with these options.
+    void restartEngine(const tarnek_test::EngineOptions& options)
+    {
+        host.reset();
+        engine.reset();
+        engine = std::make_unique<tarnek_test::EngineProcess>(options);
+        const std::optional<int> port = engine->waitReady();
+        ASSERT_TRUE(port) << engine->readStderr();
+        host = std::make_unique<tarnek_test::RealtimeHost>(static_cast<unsigned short>(*port));
+    }
+
+    void start(const CircuitText& circuit)
+    {
+        seen.clear();
+        ASSERT_TRUE(host->send(tarnek_test::start_message(circuit.text())));
+    }
+
+    // Reads frames until every LED named shows its text at once (each LED's
+    // newest text counts); the texts last seen when it never happens.
+    ::testing::AssertionResult ledsShow(const LedStates& wanted,
+                                        std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::optional<nlohmann::json> f = host->frame(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+            if (!f)
+                break;
+            for (const auto& [id, record] : f->items()) {
+                if (record.is_array() && record.size() == 2 && record.at(1).is_string())
+                    seen[id] = record.at(1).get<std::string>();
+            }
+            bool all = true;
+            for (const auto& [id, text] : wanted)
+                all = all && seen.count(id) && seen.at(id) == text;
+            if (all)
+                return ::testing::AssertionSuccess();
+        }
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        for (const auto& [id, text] : wanted)
+            failure << id << ": wanted " << text << ", saw " << (seen.count(id) ? seen.at(id) : "nothing") << "\n";
+        return failure << engine->readLog().substr(0, 4000);
+    }
+
+    // Sends an update and returns the host's answer.
+    std::optional<bool> update(const std::string& id, const std::string& property, const std::string& value)
+    {
+        if (!host->send(tarnek_test::update_message(id, property, value)))
+            return std::nullopt;
+        std::optional<nlohmann::json> answer = host->reply();
+        if (!answer || !answer->contains("updateCmpResult"))
+            return std::nullopt;
+        return answer->at("updateCmpResult").get<bool>();
+    }
+
+    // The run goes on: frames keep coming with simulated time moving on.
+    bool running()
+    {
+        std::optional<std::uint64_t> first;
+        for (int i = 0; i < 50; ++i) {
+            std::optional<nlohmann::json> f = host->frame(std::chrono::seconds(5));
+            if (!f)
+                return false;
+            for (const auto& record : *f) {
+                if (record.is_array() && !record.empty() && record.at(0).is_number_unsigned()) {
+                    const auto t = record.at(0).get<std::uint64_t>();
+                    if (first && t > *first)
+                        return true;
+                    if (!first)
+                        first = t;
+                }
+            }
+        }
+        return false;
+    }
+
+    // The run has stopped: the stream falls quiet.
+    bool stopped() { return host->drainUntilQuiet(std::chrono::milliseconds(300), std::chrono::seconds(10)); }
+
+    // The newest text of every indicator seen so far.
+    std::map<std::string, std::string> seen;
+};
+
+}  // namespace logic_run
