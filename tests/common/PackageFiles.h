@@ -101,4 +101,21 @@ inline std::string divider_items()
            + file_wire("C4", "J-2", "R2-lPin") + file_wire("C5", "R2-rPin", "3-pin");
 }
 
+// Board "Brd": its pin P joined inside to its tunnel SDA. Shield "Shd" and
+// module "Mod": 1 kOhm from their SDA to ground, and an SCL of nothing;
+// the module has a pin M of its own. "Lgc": a logic subcircuit of nothing.
+inline void write_board_kinds(const std::filesystem::path& folder)
+{
+    write_subcircuit(folder, "Brd", package("type=\"Board\"", pin("P")),
+                     subcircuit_file(file_item("Tunnel", "1", "Name=\"P\" ") + file_item("Tunnel", "2", "Name=\"SDA\" ")
+                                     + file_wire("C1", "1-pin", "2-pin")));
+    const std::string addOn = file_item("Tunnel", "1", "Name=\"SDA\" ") + file_item("Tunnel", "2", "Name=\"SCL\" ")
+                              + file_item("Resistor", "R", "Resistance=\"1000\" ") + file_item("Ground", "G")
+                              + file_wire("C1", "1-pin", "R-lPin") + file_wire("C2", "R-rPin", "G-Gnd");
+    write_subcircuit(folder, "Shd", package("type=\"subcShield\""), subcircuit_file(addOn));
+    write_subcircuit(folder, "Mod", package("type=\"Module\"", pin("M")),
+                     subcircuit_file(addOn + file_item("Tunnel", "3", "Name=\"M\" ")));
+    write_subcircuit(folder, "Lgc", package("type=\"Logic\""), subcircuit_file(""));
+}
+
 }  // namespace package_files

@@ -10,6 +10,8 @@
 
 #include "components/electromechanical/Tunnel.h"
 #include "components/subcircuits/DataFolders.h"
+#include "components/subcircuits/LogicSubc.h"
+#include "components/subcircuits/ModuleSubc.h"
 #include "framework/Circuit.h"
 #include "framework/ComponentSetLoader.h"
 #include "framework/ItemClasses.h"
@@ -408,12 +410,15 @@ void SubCircuit::loadItem(const std::string& line, const std::string& prefix, st
 
 std::unique_ptr<SubCircuit> SubCircuit::makeKind(const std::string& packageType, std::string type, std::string id)
 {
-    auto subcircuit = std::make_unique<SubCircuit>(std::move(type), std::move(id));
-    const std::vector<std::string>& kinds = subcircuit_type_texts();
-    const auto kind = std::find(kinds.begin() + kLogic, kinds.end(), packageType);
-    if (kind != kinds.end())
-        subcircuit->m_subcType = static_cast<int>(kind - kinds.begin());
-    return subcircuit;
+    if (packageType == "Logic")
+        return std::make_unique<LogicSubc>(std::move(type), std::move(id));
+    if (packageType == "Board")
+        return std::make_unique<BoardSubc>(std::move(type), std::move(id));
+    if (packageType == "Shield")
+        return std::make_unique<ShieldSubc>(std::move(type), std::move(id));
+    if (packageType == "Module")
+        return std::make_unique<ModuleSubc>(std::move(type), std::move(id));
+    return std::make_unique<SubCircuit>(std::move(type), std::move(id));
 }
 
 Component* SubCircuit::construct(std::string type, std::string id)
