@@ -38,13 +38,7 @@ void write_packages(const fs::path& run)
 class Packages : public RealtimeEngineTest
 {
 protected:
-    EngineOptions engineOptions() const override
-    {
-        EngineOptions options;
-        options.copyExecutable = true;
-        options.prepare = write_packages;
-        return options;
-    }
+    EngineOptions engineOptions() const override { return preparedCopy(write_packages); }
 
     fs::path bin() const { return engine->executable().parent_path(); }
 

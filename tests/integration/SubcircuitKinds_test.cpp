@@ -38,13 +38,7 @@ void write_kinds(const fs::path& run)
 class SubcircuitKinds : public ProbeRunTest
 {
 protected:
-    EngineOptions engineOptions() const override
-    {
-        EngineOptions options;
-        options.copyExecutable = true;
-        options.prepare = write_kinds;
-        return options;
-    }
+    EngineOptions engineOptions() const override { return preparedCopy(write_kinds); }
 
     static std::string subcircuit(const std::string& id, const std::string& attributes = "")
     {

@@ -43,13 +43,7 @@ void write_subcircuits(const fs::path& run)
 class Subcircuits : public ProbeRunTest
 {
 protected:
-    EngineOptions engineOptions() const override
-    {
-        EngineOptions options;
-        options.copyExecutable = true;
-        options.prepare = write_subcircuits;
-        return options;
-    }
+    EngineOptions engineOptions() const override { return preparedCopy(write_subcircuits); }
 
     // The subcircuit fed by `volts` on IN, GND grounded, and 1 MOhm from
     // OUT to ground, probed (record "Load-<id>-lPin").

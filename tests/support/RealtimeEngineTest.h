@@ -2,6 +2,7 @@
 // A test fixture that starts the real engine and connects to it as the host
 // of real-time runs. Tests that use it start the engine and must be SERIAL.
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -26,6 +27,15 @@ protected:
     // How the engine is started; a fixture whose tests need files of their
     // own beside it runs a copy of it (copyExecutable, prepare).
     virtual EngineOptions engineOptions() const { return {}; }
+
+    // A copy of the engine whose data folder `prepare` fills first.
+    static EngineOptions preparedCopy(void (*prepare)(const std::filesystem::path& runFolder))
+    {
+        EngineOptions options;
+        options.copyExecutable = true;
+        options.prepare = prepare;
+        return options;
+    }
 
     std::unique_ptr<EngineProcess> engine;
     std::unique_ptr<RealtimeHost> host;

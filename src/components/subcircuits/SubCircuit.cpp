@@ -4,7 +4,6 @@
 #include <iostream>
 #include <stdexcept>
 #include <system_error>
-#include <unordered_map>
 
 #include <tinyxml.h>
 
@@ -15,6 +14,7 @@
 #include "framework/Circuit.h"
 #include "framework/ComponentSetLoader.h"
 #include "framework/ItemClasses.h"
+#include "framework/ItemLine.h"
 #include "framework/Linkable.h"
 #include "framework/Node.h"
 #include "framework/Pin.h"
@@ -84,55 +84,6 @@ private:
     Circuit* m_circuit;
     std::string m_savedPath;
 };
-
-// The pieces between double quotes, empty ones included.
-std::vector<std::string> quote_tokens(const std::string& line)
-{
-    std::vector<std::string> tokens;
-    std::size_t start = 0;
-    for (std::size_t quote; (quote = line.find('"', start)) != std::string::npos; start = quote + 1)
-        tokens.push_back(line.substr(start, quote - start));
-    tokens.push_back(line.substr(start));
-    return tokens;
-}
-
-// One item line of a subcircuit file.
-struct FileItem
-{
-    std::string type;
-    std::string uid;
-    std::string label;
-    // Every other key; the last value of a key wins.
-    std::unordered_map<std::string, std::string> values;
-};
-
-FileItem read_item_line(const std::string& line)
-{
-    FileItem item;
-    std::string key;
-    for (const std::string& token : quote_tokens(line)) {
-        if (token.size() > 1 && token.back() == '=') {
-            key = token.substr(0, token.size() - 1);
-            if (starts_with(key, " "))
-                key.erase(0, 1);
-            if (key == "<item itemtype")
-                key = "itemtype";
-            continue;
-        }
-        // The tail of the line (" />").
-        if (!token.empty() && (token.back() == '\r' || token.back() == '>'))
-            continue;
-        if (key == "itemtype")
-            item.type = token;
-        else if (key == "uid" || key == "CircId" || key == "objectName")
-            item.uid = token;
-        else if (key == "id" || key == "label")
-            item.label = token;
-        else if (key != "enodeid")
-            item.values[key] = token;
-    }
-    return item;
-}
 
 // Where a subcircuit's files are: its folder and the data folder it was
 // found in, which the folder and the files must not leave.
@@ -337,14 +288,14 @@ void SubCircuit::loadSubCircuit(const std::string& path)
 
 void SubCircuit::loadItem(const std::string& line, const std::string& prefix, std::vector<Linkable*>& linkers)
 {
-    FileItem item = read_item_line(line);
+    ItemLineText item = read_item_line(line);
     const std::string id = Component::getId();
-    const std::string innerId = prefix + "_" + item.uid;
+    const std::string innerId = prefix + "_" + item.id;
     Circuit* circuit = getCircuit();
 
     if (item.type == "Connector") {
-        const std::string startId = replace_all(prefix + "_" + item.values["startpinid"], "Pin-", "Pin_");
-        const std::string endId = replace_all(prefix + "_" + item.values["endpinid"], "Pin-", "Pin_");
+        const std::string startId = replace_all(prefix + "_" + item.properties.get("startpinid"), "Pin-", "Pin_");
+        const std::string endId = replace_all(prefix + "_" + item.properties.get("endpinid"), "Pin-", "Pin_");
         auto loadPin = [circuit](const std::string& pinId) -> Pin* {
             if (!circuit)
                 return nullptr;
@@ -355,11 +306,11 @@ void SubCircuit::loadItem(const std::string& line, const std::string& prefix, st
         Pin* endPin = loadPin(endId);
         if (!startPin) {
             std::cerr << "\n   ERROR!!  SubCircuit::loadSubCircuit: " << m_name << id << " null startPin in "
-                      << item.type << item.uid << startId << std::flush;
+                      << item.type << item.id << startId << std::flush;
         }
         if (!endPin) {
             std::cerr << "\n   ERROR!!  SubCircuit::loadSubCircuit: " << m_name << id << " null endPin in " << item.type
-                      << item.uid << endId << std::flush;
+                      << item.id << endId << std::flush;
         }
         // Joined as if wired: node building crosses from each to the other.
         if (startPin && endPin) {
@@ -377,25 +328,16 @@ void SubCircuit::loadItem(const std::string& line, const std::string& prefix, st
     else if (circuit)
         component = circuit->createItem(item.type, innerId, false);
     if (!component) {
-        std::cerr << "SubCircuit:" << m_name << id << " ERROR Creating Component: " << item.type << item.uid
+        std::cerr << "SubCircuit:" << m_name << id << " ERROR Creating Component: " << item.type << item.id
                   << item.label << std::endl;
         return;
     }
     // Owned from here on, whatever its values do.
     m_innerComponents.push_back(component);
 
-    const std::vector<propGroup> groups = component->getPropGroups();
-    for (const propGroup& group : groups) {
-        for (comProperty* property : group.properties) {
-            auto value = item.values.find(property->getName());
-            if (value == item.values.end())
-                continue;
-            property->setValStr(value->second);
-            item.values.erase(value);
-        }
-    }
+    set_props_in_group_order(*component, item.properties);
     if (component->isMainComp())
-        m_mainComponents[item.uid] = component;
+        m_mainComponents[item.id] = component;
     if (auto* linkable = dynamic_cast<Linkable*>(component); linkable && linkable->hasLinks())
         linkers.push_back(linkable);
     if (item.type == "Tunnel") {
