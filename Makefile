@@ -7,7 +7,7 @@ JOBS      ?= $(shell nproc)
 PACKAGES := g++ cmake make pkg-config \
             libngspice0-dev ngspice \
             libwebsocketpp-dev libboost-system-dev libasio-dev \
-            nlohmann-json3-dev libtinyxml-dev libsuitesparse-dev \
+            nlohmann-json3-dev libtinyxml-dev libsuitesparse-dev libseccomp-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
             clang libclang-rt-14-dev clang-format locales-all
 

@@ -36,7 +36,9 @@ function(tarnek_test target)
     list(APPEND props LABELS "${A_LABELS}")
   endif()
   if(A_SERIAL)
-    list(APPEND props RESOURCE_LOCK claim_port)
+    # A hung engine test would hold the claim port (and every other engine
+    # test) for CTest's default 25 minutes.
+    list(APPEND props RESOURCE_LOCK claim_port TIMEOUT 180)
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()

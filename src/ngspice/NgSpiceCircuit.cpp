@@ -18,6 +18,28 @@
 const char* const control_section_warning =
     "The netlist's .control sections were ignored: the engine runs the analysis itself.";
 
+namespace {
+
+// Whether the line is a ".tran" line with the "uic" keyword.
+bool starts_from_initial_conditions(const std::string& line)
+{
+    std::vector<std::string> tokens;
+    std::size_t start = line.find_first_not_of(" \t\r\v\f");
+    while (start != std::string::npos) {
+        const std::size_t end = line.find_first_of(" \t\r\v\f", start);
+        tokens.push_back(to_lower(line.substr(start, end == std::string::npos ? end : end - start)));
+        start = end == std::string::npos ? end : line.find_first_not_of(" \t\r\v\f", end);
+    }
+    if (tokens.empty() || tokens[0] != ".tran")
+        return false;
+    for (const std::string& token : tokens)
+        if (token == "uic")
+            return true;
+    return false;
+}
+
+}  // namespace
+
 NgSpiceCircuit::NgSpiceCircuit(std::string netlist)
 {
     run_state().analysis_start = 0;
@@ -55,6 +77,7 @@ void NgSpiceCircuit::prepareNetlist(const std::string& netlist)
     freeLines();
     lines_.pop_back();
     bool found = false;
+    bool uic = false;
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
@@ -64,6 +87,7 @@ void NgSpiceCircuit::prepareNetlist(const std::string& netlist)
             const std::string line = text.substr(start, end - start);
             detectAnalysis(line, found);
             parseAmmeterLine(line);
+            uic = uic || starts_from_initial_conditions(line);
             char* copy = new char[line.size() + 1];
             std::memcpy(copy, line.c_str(), line.size() + 1);
             lines_.push_back(copy);
@@ -71,6 +95,7 @@ void NgSpiceCircuit::prepareNetlist(const std::string& netlist)
         start = end + 1;
     }
     lines_.push_back(nullptr);
+    run_state().uic_transient = uic;
     printCircuitArray(lines());
 }
 
@@ -128,8 +153,12 @@ void NgSpiceCircuit::printCircuitArray(char** array)
         return;
     }
     std::cout << "Circuit Array:" << std::endl;
-    for (char** line = array; *line != nullptr; ++line)
-        std::cout << *line << std::endl;
+    std::size_t count = 0;
+    for (char** line = array; *line != nullptr; ++line, ++count)
+        if (count < logged_netlist_lines)
+            std::cout << *line << std::endl;
+    if (count > logged_netlist_lines)
+        std::cout << "... and " << count - logged_netlist_lines << " more lines" << std::endl;
 }
 
 double NgSpiceCircuit::parseDouble(const std::string& text)
@@ -143,33 +172,53 @@ double NgSpiceCircuit::parseDouble(const std::string& text)
     return value;
 }
 
-int NgSpiceCircuit::initNgSpice(char** lines)
+bool prepare_ngspice()
 {
     NgSpiceLibrary& library = NgSpiceLibrary::instance();
     std::string loadError;
     if (!library.ensureLoaded(loadError)) {
         std::cerr << loadError << std::endl;
         std::cerr << "ngSpice init faild." << std::endl;
-        return 0;
+        return false;
     }
-
-    // Once per load of the library (see NgSpiceLibrary::initialised).
+    // Once per load. The event functions are registered only for a circuit
+    // that has event nodes (see NgSpiceCircuit::initNgSpice).
     if (!library.initialised()) {
         namespace cb = ngspice_callbacks;
         if (library.init(cb::SendChar, cb::SendStat, cb::ControlledExit, cb::SendData, cb::SendInitData,
                          cb::BGThreadRunning)
             != 0) {
             std::cerr << "ngSpice init faild." << std::endl;
-            return 0;
+            return false;
         }
-        library.initEvt(cb::SendEvtData, cb::SendInitEvtData);
     }
+    return true;
+}
+
+int NgSpiceCircuit::initNgSpice(char** lines)
+{
+    if (!prepare_ngspice())
+        return 0;
     std::cout << "ngSpice init success." << std::endl;
     std::cout << (lines != nullptr && lines[0] != nullptr ? lines[0] : "") << std::endl;
 
+    NgSpiceLibrary& library = NgSpiceLibrary::instance();
     if (library.circ(lines) != 0) {
         std::cerr << "circuit set to ngSpice is faild" << std::endl;
         return 0;
+    }
+    // With its event functions registered, libngspice reports extra rows
+    // (dropped by SendData); without them it reports no events. So they are
+    // registered only when the circuit has event nodes, after it is loaded
+    // and before it runs.
+    // ngspice answers a circuit without event nodes with an error line that
+    // belongs to no netlist.
+    ngspice_messages().pauseFiling(true);
+    const bool eventNodes = library.hasEventNodes();
+    ngspice_messages().pauseFiling(false);
+    if (!run_state().event_functions && eventNodes) {
+        library.initEvt(ngspice_callbacks::SendEvtData, ngspice_callbacks::SendInitEvtData);
+        run_state().event_functions = true;
     }
     std::cout << "circuit set to ngSpice is success." << std::endl;
     std::cout << (library.running() ? "ngSpice is running." : "ngSpice is stoping .") << std::endl;

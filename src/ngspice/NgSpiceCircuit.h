@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,8 @@ public:
     // ignored), or 0 when there is none or it is out of range.
     static double parseDouble(const std::string& text);
 
-    // Initialises ngspice and loads the lines. 1 when ngspice accepted both.
+    // Initialises ngspice (prepare_ngspice()) and loads the lines. 1 when
+    // ngspice accepted both.
     int initNgSpice(char** lines);
 
     // The prepared lines, null-ended.
@@ -49,3 +51,10 @@ private:
 
 // Text filed as the run's warning when ".control" sections were dropped.
 extern const char* const control_section_warning;
+
+// Netlist lines written to the log at most; the rest are only counted.
+inline constexpr std::size_t logged_netlist_lines = 1000;
+
+// Loads libngspice and initialises it with the bridge's callbacks, once per
+// process. False (logged) when it cannot.
+bool prepare_ngspice();

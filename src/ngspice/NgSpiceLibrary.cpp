@@ -1,39 +1,13 @@
 #include "ngspice/NgSpiceLibrary.h"
 
 #include <dlfcn.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr const char* library_file = "libngspice.so.0";
-
-long current_thread_id()
-{
-    return static_cast<long>(::syscall(SYS_gettid));
-}
-
-bool thread_alive(long threadId)
-{
-    const std::string path = "/proc/self/task/" + std::to_string(threadId);
-    return ::access(path.c_str(), F_OK) == 0;
-}
-
-// Waits (bounded) until the given thread of this process has ended.
-void wait_for_thread_end(long threadId)
-{
-    if (threadId == 0 || threadId == current_thread_id())
-        return;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (thread_alive(threadId) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
 
 template <typename Function>
 bool resolve(void* handle, const char* name, Function& target, std::string& error)
@@ -57,47 +31,29 @@ NgSpiceLibrary& NgSpiceLibrary::instance()
 bool NgSpiceLibrary::ensureLoaded(std::string& error)
 {
     std::lock_guard<std::mutex> guard(callMutex_);
-    if (handle_ != nullptr && !fatal_.load())
-        return true;
-    if (handle_ != nullptr) {
-        std::cout << "Reloading the ngspice library after a fatal ngspice error." << std::endl;
-        wait_for_thread_end(fatalThread_.load());
-        unload();
+    if (fatal_.load()) {
+        error = "ngspice cannot go on after a fatal error";
+        return false;
     }
-    return load(error);
-}
+    if (handle_ != nullptr)
+        return true;
 
-bool NgSpiceLibrary::load(std::string& error)
-{
     ::dlerror();
-    handle_ = ::dlopen(library_file, RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) {
+    void* handle = ::dlopen(library_file, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
         const char* reason = ::dlerror();
         error = std::string("ngspice library could not be loaded: ") + (reason != nullptr ? reason : library_file);
         return false;
     }
-    if (!resolve(handle_, "ngSpice_Init", init_, error) || !resolve(handle_, "ngSpice_Init_Evt", initEvt_, error)
-        || !resolve(handle_, "ngSpice_Circ", circ_, error) || !resolve(handle_, "ngSpice_Command", command_, error)
-        || !resolve(handle_, "ngSpice_running", running_, error)) {
-        unload();
+    if (!resolve(handle, "ngSpice_Init", init_, error) || !resolve(handle, "ngSpice_Init_Evt", initEvt_, error)
+        || !resolve(handle, "ngSpice_Circ", circ_, error) || !resolve(handle, "ngSpice_Command", command_, error)
+        || !resolve(handle, "ngSpice_running", running_, error)
+        || !resolve(handle, "ngSpice_AllEvtNodes", allEvtNodes_, error)) {
+        ::dlclose(handle);
         return false;
     }
-    initialised_ = false;
-    fatal_.store(false);
-    fatalThread_.store(0);
+    handle_ = handle;
     return true;
-}
-
-void NgSpiceLibrary::unload()
-{
-    if (handle_ != nullptr)
-        ::dlclose(handle_);
-    handle_ = nullptr;
-    init_ = nullptr;
-    initEvt_ = nullptr;
-    circ_ = nullptr;
-    command_ = nullptr;
-    running_ = nullptr;
 }
 
 bool NgSpiceLibrary::usable() const
@@ -114,9 +70,7 @@ bool NgSpiceLibrary::initialised() const
 
 void NgSpiceLibrary::noteFatalExit()
 {
-    // Runs inside a call into ngspice (which holds callMutex_) or on
-    // ngspice's background thread: atomics only.
-    fatalThread_.store(current_thread_id());
+    // Runs inside a call into ngspice, which holds callMutex_: atomics only.
     fatal_.store(true);
 }
 
@@ -163,4 +117,13 @@ bool NgSpiceLibrary::running()
     if (handle_ == nullptr || fatal_.load())
         return false;
     return running_();
+}
+
+bool NgSpiceLibrary::hasEventNodes()
+{
+    std::lock_guard<std::mutex> guard(callMutex_);
+    if (handle_ == nullptr || fatal_.load())
+        return false;
+    char** nodes = allEvtNodes_();
+    return nodes != nullptr && nodes[0] != nullptr;
 }

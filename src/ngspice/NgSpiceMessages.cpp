@@ -35,12 +35,16 @@ void NgSpiceMessages::clear()
 
 void NgSpiceMessages::addError(std::string text)
 {
+    if (filedHook_ != nullptr)
+        filedHook_(true, text);
     std::unique_lock<std::shared_mutex> guard(lock_);
     errors_.push_back(std::move(text));
 }
 
 void NgSpiceMessages::addWarning(std::string text)
 {
+    if (filedHook_ != nullptr)
+        filedHook_(false, text);
     std::unique_lock<std::shared_mutex> guard(lock_);
     warnings_.push_back(std::move(text));
 }

@@ -27,11 +27,16 @@ public:
     // that belong to no run.
     void pauseFiling(bool paused) { filingPaused_.store(paused); }
 
+    // Called with every text as it is filed (true for an error), outside
+    // the lock: the worker sends them on at once. Null: nothing is called.
+    void setFiledHook(void (*hook)(bool error, const std::string& text)) { filedHook_ = hook; }
+
 private:
     mutable std::shared_mutex lock_;  // guards both lists
     std::vector<std::string> errors_;
     std::vector<std::string> warnings_;
     std::atomic<bool> filingPaused_{false};
+    void (*filedHook_)(bool error, const std::string& text) = nullptr;
 };
 
 // The program-wide lists; never destroyed.

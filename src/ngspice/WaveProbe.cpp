@@ -3,6 +3,9 @@
 #include "ngspice/bridgeRunState.h"
 #include "utils/utils.h"
 
+#include <cmath>
+#include <functional>
+#include <iostream>
 #include <mutex>
 #include <stdexcept>
 
@@ -13,10 +16,10 @@ char ascii_lower(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// NaN levels compare unequal, so such a probe never equals another.
-bool same_probe(const WaveProbe& a, const WaveProbe& b)
+// -0.0 and 0.0 are equal levels and must hash alike.
+std::size_t hash_level(double level)
 {
-    return a.name == b.name && a.type == b.type && a.highLevel == b.highLevel && a.lowLevel == b.lowLevel;
+    return std::hash<double>()(level == 0 ? 0.0 : level);
 }
 
 std::vector<WavePoint> WaveProbe::*list_of_type(unsigned dataType)
@@ -56,27 +59,45 @@ double digital_level(double value, double highLevel, double lowLevel)
     return 0.5;
 }
 
-void ProbeTable::add(const WaveProbe& probe, int32_t analysisKind)
+std::size_t ProbeTable::KeyHash::operator()(const Key& key) const
+{
+    std::size_t hash = std::hash<std::string>()(key.name);
+    for (std::size_t part : {std::hash<int32_t>()(key.type), hash_level(key.high), hash_level(key.low)})
+        hash = hash * 1000003u ^ part;
+    return hash;
+}
+
+ProbeAdded ProbeTable::add(const WaveProbe& probe, int32_t /*analysisKind*/)
 {
     std::unique_lock<std::shared_mutex> guard(lock_);
-    for (const WaveProbe& existing : probes_)
-        if (same_probe(existing, probe))
-            return;
+    // A NaN level never equals another, so such a probe is always new and
+    // is not kept among the keys.
+    const bool comparable = !std::isnan(probe.highLevel) && !std::isnan(probe.lowLevel);
+    Key key{probe.name, probe.type, probe.highLevel, probe.lowLevel};
+    if (comparable && keys_.count(key) != 0)
+        return ProbeAdded::Duplicate;
+    if (probes_.size() >= probe_table_capacity) {
+        std::cerr << "Add_ProbeNode: probe \"" << probe.name << "\" refused: the probe table is full ("
+                  << probe_table_capacity << " probes)" << std::endl;
+        return ProbeAdded::Refused;
+    }
 
     WaveProbe added;
     added.name = probe.name;
     added.type = probe.type;
     added.highLevel = probe.highLevel;
     added.lowLevel = probe.lowLevel;
-    if (analysisKind == ANALYSIS_AC) {
-        added.gainData.reserve(probe_point_limit);
-        added.phaseData.reserve(probe_point_limit);
-    } else if (analysisKind == ANALYSIS_DC || analysisKind == ANALYSIS_TRAN) {
-        added.voltData.reserve(probe_point_limit);
-        added.currentData.reserve(probe_point_limit);
-    }
-    added.digitalData.reserve(probe_point_limit);
     probes_.push_back(std::move(added));
+    analogEvent_.push_back(isAnalogEventNode(probe.name));
+    if (comparable)
+        keys_.insert(std::move(key));
+    return ProbeAdded::Added;
+}
+
+std::size_t ProbeTable::size() const
+{
+    std::shared_lock<std::shared_mutex> guard(lock_);
+    return probes_.size();
 }
 
 std::vector<std::string> ProbeTable::names() const
@@ -99,22 +120,27 @@ void ProbeTable::clearPoints()
         probe.currentData.clear();
         probe.digitalData.clear();
     }
+    pending_ = 0;
+}
+
+void ProbeTable::storeValue(std::size_t index, double x, double value, std::vector<WavePoint> WaveProbe::*target)
+{
+    WaveProbe& probe = probes_[index];
+    if (probe.type == analog_probe) {
+        (probe.*target).push_back({x, value});
+        ++pending_;
+    } else if (probe.type == digital_probe && !analogEvent_[index]) {
+        probe.digitalData.push_back({x, digital_level(value, probe.highLevel, probe.lowLevel)});
+        ++pending_;
+    }
 }
 
 void ProbeTable::store(double x, const std::vector<NamedValue>& values, std::vector<WavePoint> WaveProbe::*target)
 {
-    for (WaveProbe& probe : probes_) {
-        for (const NamedValue& entry : values) {
-            if (!same_vector_name(entry.name, probe.name))
-                continue;
-            if (probe.type == analog_probe) {
-                (probe.*target).push_back({x, entry.value});
-            } else if (probe.type == digital_probe) {
-                if (!isAnalogEventNode(probe.name))
-                    probe.digitalData.push_back({x, digital_level(entry.value, probe.highLevel, probe.lowLevel)});
-            }
-        }
-    }
+    for (std::size_t i = 0; i < probes_.size(); ++i)
+        for (const NamedValue& entry : values)
+            if (same_vector_name(entry.name, probes_[i].name))
+                storeValue(i, x, entry.value, target);
 }
 
 void ProbeTable::recordVoltagePoints(double x, const std::vector<NamedValue>& values)
@@ -137,30 +163,59 @@ void ProbeTable::recordProbePoints(double x, const std::vector<NamedValue>& valu
     store(x, values, target);
 }
 
+void ProbeTable::recordMatchedPoints(double x, const std::vector<ProbeValue>& values, unsigned dataType)
+{
+    std::unique_lock<std::shared_mutex> guard(lock_);
+    std::vector<WavePoint> WaveProbe::*target = list_of_type(dataType);
+    if (target == nullptr) {
+        if (!values.empty())
+            throw std::invalid_argument("Invalid DATATYPE");
+        return;
+    }
+    for (const ProbeValue& entry : values)
+        if (entry.probe < probes_.size())
+            storeValue(entry.probe, x, entry.value, target);
+}
+
 void ProbeTable::recordEventPoint(const std::string& node, double time, double value, double analysisStart)
 {
     if (time < analysisStart)
         return;
     std::unique_lock<std::shared_mutex> guard(lock_);
     const std::string name = "V(" + node + ")";
-    for (WaveProbe& probe : probes_) {
+    for (std::size_t i = 0; i < probes_.size(); ++i) {
+        WaveProbe& probe = probes_[i];
         if (!same_vector_name(probe.name, name))
             continue;
-        if (probe.type == digital_probe)
+        if (probe.type == digital_probe) {
             probe.digitalData.push_back({time, digital_level(value, probe.highLevel, probe.lowLevel)});
-        else if (probe.type == analog_probe && !isAnalogEventNode(name))
+            ++pending_;
+        } else if (probe.type == analog_probe && !analogEvent_[i]) {
             probe.voltData.push_back({time, value});
+            ++pending_;
+        }
     }
 }
 
 void ProbeTable::markAnalogEventNode(std::string_view vectorName)
 {
-    analogEventNodes_.insert(to_lower(std::string(vectorName)));
+    if (!analogEventNodes_.insert(to_lower(std::string(vectorName))).second)
+        return;
+    std::unique_lock<std::shared_mutex> guard(lock_);
+    for (std::size_t i = 0; i < probes_.size(); ++i)
+        if (same_vector_name(probes_[i].name, vectorName))
+            analogEvent_[i] = true;
 }
 
 bool ProbeTable::isAnalogEventNode(const std::string& vectorName) const
 {
     return !analogEventNodes_.empty() && analogEventNodes_.count(to_lower(vectorName)) != 0;
+}
+
+std::size_t ProbeTable::pendingPoints() const
+{
+    std::shared_lock<std::shared_mutex> guard(lock_);
+    return pending_;
 }
 
 std::vector<WaveProbe> ProbeTable::copy() const
@@ -175,9 +230,9 @@ ProbeTable& probe_table()
     return *table;
 }
 
-void add_probe(WaveProbe probe)
+ProbeAdded add_probe(WaveProbe probe)
 {
-    probe_table().add(probe, run_state().analysis_kind);
+    return probe_table().add(probe, run_state().analysis_kind);
 }
 
 std::vector<std::string> get_probe_names()

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // The probe table of analysis runs: the nodes the host asked to observe, each
@@ -51,9 +53,12 @@ enum DATATYPE : unsigned {
     CURRENT_DATA = 3,
 };
 
-// Points each list is sized for at registration; more than this in one list
-// makes the reply report that the data volume is too large.
+// More points than this in one list makes the reply report that the data
+// volume is too large.
 inline constexpr std::size_t probe_point_limit = 100000;
+
+// Probes the table takes at most; registrations beyond it are refused.
+inline constexpr std::size_t probe_table_capacity = 10000;
 
 inline constexpr int32_t analog_probe = 0;
 inline constexpr int32_t digital_probe = 1;
@@ -67,13 +72,29 @@ bool same_vector_name(std::string_view a, std::string_view b);
 // for NaN). The high test comes first.
 double digital_level(double value, double highLevel, double lowLevel);
 
+// One value for the probe at `probe` (its index in the table).
+struct ProbeValue
+{
+    uint32_t probe;
+    double value;
+};
+
+enum class ProbeAdded {
+    Added,
+    Duplicate,  // an equal probe is registered: nothing changed
+    Refused,    // the table is full
+};
+
 class ProbeTable
 {
 public:
     // Registers the probe unless an equal one (same name bytes, type and
-    // levels; a NaN level never equals) is there. Point lists of the argument
-    // are ignored. analysisKind selects which lists get room reserved.
-    void add(const WaveProbe& probe, int32_t analysisKind);
+    // levels; a NaN level never equals) is there, found in constant time.
+    // Point lists of the argument are ignored. Lists grow as points arrive
+    // (the analysis kind no longer reserves room). Refused, with a log line,
+    // once the table holds probe_table_capacity probes.
+    ProbeAdded add(const WaveProbe& probe, int32_t analysisKind);
+    std::size_t size() const;
 
     std::vector<std::string> names() const;
     void clearPoints();
@@ -85,8 +106,18 @@ public:
     // Throws std::invalid_argument("Invalid DATATYPE") for a type above 3 as
     // soon as an entry matches a probe; nothing is stored then.
     void recordProbePoints(double x, const std::vector<NamedValue>& values, unsigned dataType);
+    // The store rule for values already matched to probes: each value goes
+    // to the probe at its index. Throws as recordProbePoints does.
+    void recordMatchedPoints(double x, const std::vector<ProbeValue>& values, unsigned dataType);
     // One event of the event node `node`, dropped when time < analysisStart.
     void recordEventPoint(const std::string& node, double time, double value, double analysisStart);
+
+    // Points stored since the lists were last emptied or drained.
+    std::size_t pendingPoints() const;
+    // Hands every non-empty list to `sink` (probe index, list as numbered in
+    // workerProtocol.h, its points) and empties it.
+    template <typename Sink>
+    void drainPoints(Sink&& sink);
 
     // "V(node)" names of event nodes for which ngspice also sends an analog
     // vector; such probes take their analog points from that vector.
@@ -96,13 +127,54 @@ public:
     std::vector<WaveProbe> copy() const;
 
 private:
-    void store(double x, const std::vector<NamedValue>& values, std::vector<WavePoint> WaveProbe::*target);
+    struct Key
+    {
+        std::string name;
+        int32_t type;
+        double high;
+        double low;
+        bool operator==(const Key& other) const
+        {
+            return name == other.name && type == other.type && high == other.high && low == other.low;
+        }
+    };
+    struct KeyHash
+    {
+        std::size_t operator()(const Key& key) const;
+    };
 
-    mutable std::shared_mutex lock_;  // guards probes_ and every point list
-    std::vector<WaveProbe> probes_;   // registration order; never shrinks
+    void store(double x, const std::vector<NamedValue>& values, std::vector<WavePoint> WaveProbe::*target);
+    // The store rule for one value of one probe.
+    void storeValue(std::size_t probe, double x, double value, std::vector<WavePoint> WaveProbe::*target);
+
+    mutable std::shared_mutex lock_;         // guards everything below but analogEventNodes_
+    std::vector<WaveProbe> probes_;          // registration order; never shrinks
+    std::unordered_set<Key, KeyHash> keys_;  // of the probes without a NaN level
+    // Per probe: its vector is an event node's that ngspice also sends as an
+    // analog vector (one of analogEventNodes_).
+    std::vector<char> analogEvent_;
+    std::size_t pending_ = 0;
     // Written and read only on the thread that ngspice reports data on.
     std::set<std::string> analogEventNodes_;  // lower-cased names
 };
+
+template <typename Sink>
+void ProbeTable::drainPoints(Sink&& sink)
+{
+    std::unique_lock<std::shared_mutex> guard(lock_);
+    for (std::size_t i = 0; i < probes_.size(); ++i) {
+        WaveProbe& probe = probes_[i];
+        std::vector<WavePoint>* lists[] = {&probe.voltData, &probe.phaseData, &probe.gainData, &probe.currentData,
+                                           &probe.digitalData};
+        for (unsigned list = 0; list < 5; ++list) {
+            if (lists[list]->empty())
+                continue;
+            sink(i, list, *lists[list]);
+            lists[list]->clear();
+        }
+    }
+    pending_ = 0;
+}
 
 // The program-wide table. It is never destroyed, so a run that is still
 // reporting while the process exits cannot touch a destroyed table.
@@ -110,7 +182,7 @@ ProbeTable& probe_table();
 
 // The table's operations as the rest of the bridge calls them. The event and
 // registration operations read the prepared netlist's analysis kind and start.
-void add_probe(WaveProbe probe);
+ProbeAdded add_probe(WaveProbe probe);
 std::vector<std::string> get_probe_names();
 void clear_probe_points();
 void record_voltage_points(double x, const std::vector<NamedValue>& values);

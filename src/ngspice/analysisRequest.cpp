@@ -1,28 +1,20 @@
 #include "ngspice/analysisRequest.h"
 
 #include "ngspice/NgSpiceCircuit.h"
-#include "ngspice/NgSpiceMessages.h"
-#include "ngspice/ngspiceRun.h"
+#include "ngspice/analysisWorker.h"
+#include "ngspice/replyWriter.h"
 
-#include <future>
 #include <iostream>
-#include <memory>
 #include <mutex>
-#include <thread>
 
 const char* const point_limit_text =
     "The drawing failed. The data volume is too large (>100,000 points). Please adjust the simulation step size or "
     "reduce the number of detection points";
 const char* const time_out_text = "The drawing failed. Simulation timed out.";
-const char* const previous_run_busy_text =
-    "The drawing failed. The previous simulation is still running and could not be stopped. Please try again later.";
+const char* const netlist_too_large_text = "The drawing failed. The netlist is larger than 8 MiB.";
 const char* const load_failure_text = "The drawing failed. ngspice could not load the circuit.";
 
 namespace {
-
-// How long a request waits for an earlier run to stop. ngspice itself gives
-// up on stopping its analysis thread after about one second.
-constexpr std::chrono::milliseconds previous_run_stop_wait{5000};
 
 nlohmann::json points_to_json(const std::vector<WavePoint>& points)
 {
@@ -79,35 +71,25 @@ bool probes_exceed_points(const std::vector<WaveProbe>& probes, std::size_t coun
     return false;
 }
 
-AnalysisOutcome run_analysis(const std::string& netlist, std::chrono::milliseconds wait)
+AnalysisReplyText answer_analysis(const std::string& netlist, std::chrono::milliseconds wait)
 {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    if (netlist.size() > max_netlist_bytes) {
+        std::cerr << "Netlist of " << netlist.size() << " bytes refused (at most " << max_netlist_bytes << ")"
+                  << std::endl;
+        return {error_reply_text({netlist_too_large_text}), false};
+    }
     // Host messages arrive one at a time; this only guards other callers.
     static std::mutex requestMutex;
     std::lock_guard<std::mutex> oneRequest(requestMutex);
+    const WorkerReply reply = run_in_worker(netlist, probe_table().copy(), deadline);
+    return {reply.text, reply.timedOut};
+}
 
-    if (!stop_previous_run(previous_run_stop_wait))
-        return {nlohmann::json{{"ngspiceErrorMes", {previous_run_busy_text}}}, false};
-
-    NgSpiceCircuit circuit(netlist);
-
-    // Shared with the worker, which may outlive this call after a time-out.
-    auto completion = std::make_shared<std::promise<void>>();
-    std::future<void> completed = completion->get_future();
-    std::thread worker = launch_ngspice_run([completion] { completion->set_value(); });
-
-    if (completed.wait_for(wait) != std::future_status::ready) {
-        // Nobody will read this run's points (the next run starts by
-        // emptying the lists), so it is stopped rather than left to fill
-        // memory; its thread ends once ngspice has stopped.
-        request_run_stop();
-        worker.detach();
-        return {nlohmann::json{{"ngspiceErrorMes", {time_out_text}}}, true};
-    }
-    worker.join();
-
-    return {analysis_reply(probe_table().copy(), ngspice_messages().errors(), ngspice_messages().warnings(),
-                           circuit.loaded()),
-            false};
+AnalysisOutcome run_analysis(const std::string& netlist, std::chrono::milliseconds wait)
+{
+    const AnalysisReplyText answer = answer_analysis(netlist, wait);
+    return {nlohmann::json::parse(answer.text), answer.timedOut};
 }
 
 nlohmann::json analysis_reply(const std::vector<WaveProbe>& probes, std::vector<std::string> errors,

@@ -18,10 +18,13 @@
 // time-out text; the run is then asked to stop, without waiting for it.
 inline constexpr std::chrono::milliseconds analysis_wait{10000};
 
+// The largest netlist the engine runs; a larger one is answered with
+// netlist_too_large_text at once.
+inline constexpr std::size_t max_netlist_bytes = 8u << 20;
+
 extern const char* const point_limit_text;
 extern const char* const time_out_text;
-// Answer while an earlier run that outlived its wait cannot be stopped.
-extern const char* const previous_run_busy_text;
+extern const char* const netlist_too_large_text;
 // Answer when ngspice could not be initialised or refused the circuit
 // without saying why.
 extern const char* const load_failure_text;
@@ -41,18 +44,27 @@ nlohmann::json wave_probe_to_json(const WaveProbe& probe);
 // Whether any point list of any probe holds more than `count` points.
 bool probes_exceed_points(const std::vector<WaveProbe>& probes, std::size_t count);
 
+struct AnalysisReplyText
+{
+    std::string text;  // as sent to the host
+    bool timedOut = false;
+};
+
+// Runs the netlist through ngspice in a worker process (analysisWorker.h)
+// with the registered probes and writes the reply text: the probe table as
+// "ngspiceWaveVector", and ngspice's errors and warnings (when there are
+// any) as "ngspiceErrorMes" and "ngspiceWarningMes". `wait` covers the whole
+// request; when it passes, the reply is the time-out text alone. A netlist
+// above max_netlist_bytes is not run.
+AnalysisReplyText answer_analysis(const std::string& netlist, std::chrono::milliseconds wait = analysis_wait);
+
 struct AnalysisOutcome
 {
     nlohmann::json reply;
     bool timedOut = false;
 };
 
-// Runs the netlist through ngspice and builds the reply: the probe table as
-// "ngspiceWaveVector", and ngspice's errors and warnings (when there are
-// any) as "ngspiceErrorMes" and "ngspiceWarningMes". Waits at most `wait`
-// for the analysis; then the reply is the time-out text alone. An earlier run
-// that is still inside ngspice is stopped first; while it cannot be stopped,
-// the reply is an error text and nothing is run.
+// answer_analysis() with the reply as a JSON value.
 AnalysisOutcome run_analysis(const std::string& netlist, std::chrono::milliseconds wait = analysis_wait);
 
 // The reply of a completed run: the probes as "ngspiceWaveVector", the

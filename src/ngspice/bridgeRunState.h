@@ -39,6 +39,11 @@ struct BridgeRunState
     std::vector<std::string> probe_names;
     // Event node index -> node name, as ngspice announced them.
     std::map<int, std::string> event_node_names;
+    // Whether ngspice reports event (XSPICE) data in this run: its event
+    // functions are registered only for a circuit with event nodes.
+    bool event_functions = false;
+    // Whether the netlist's transient starts from initial conditions ("uic").
+    bool uic_transient = false;
 };
 
 // The program-wide state; never destroyed (see probe_table()).

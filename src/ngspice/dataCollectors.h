@@ -18,8 +18,26 @@ void collect_dc_point(pvecvaluesall values);
 // below the start frequency are dropped.
 void collect_ac_point(pvecvaluesall values);
 
+// ngspice announces the vectors of each new plot before its first point.
+// The collectors then map every vector to the probes, ammeters and event
+// nodes it feeds once, and each point is stored through that map: no names
+// are compared or built per point. Points of a record whose vectors were not
+// announced are matched by name.
+void announce_vectors(pvecinfoall info);
+// Forgets the announced vectors (their texts belong to ngspice's plot): at
+// the end of a run.
+void forget_announced_vectors();
+
+// Called after the data functions have stored points (the worker streams
+// them out from there). Null: nothing is called.
+void set_points_collected_hook(void (*hook)());
+
 namespace ngspice_callbacks {
 
+// Hands the point to the collector of the analysis kind. With ngspice's event
+// functions registered, libngspice reports rows that its own run does not
+// have: each inner DC sweep's first row twice, and a row at t = 0 before a
+// transient that starts from initial conditions ("uic"). Those are dropped.
 int SendData(pvecvaluesall values, int count, int id, void* user);
 // Records the name of an event (XSPICE) node.
 int SendInitEvtData(int index, int maxIndex, char* name, char* type, int id, void* user);

@@ -49,9 +49,12 @@ std::size_t mega_suffix(const std::string& text, std::size_t from, std::size_t l
     return std::string::npos;
 }
 
+// ngspice skips all of these before a line's first word.
+constexpr std::string_view line_white_space = " \t\v\f\r";
+
 std::string_view without_leading_blanks(std::string_view line)
 {
-    const std::size_t first = line.find_first_not_of(" \t");
+    const std::size_t first = line.find_first_not_of(line_white_space);
     return first == std::string_view::npos ? std::string_view() : line.substr(first);
 }
 
@@ -135,6 +138,8 @@ std::string remove_control_sections(const std::string& netlist, bool& removed)
         } else if (starts_with_word(line, ".control")) {
             inControl = true;
             removed = true;
+        } else if (starts_with_word(line, "*#")) {
+            removed = true;  // a comment that ngspice runs as a command
         } else {
             out.append(netlist, start, next - start);
         }

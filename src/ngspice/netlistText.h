@@ -16,10 +16,12 @@
 // are handled.
 std::string rewrite_mega_suffix(const std::string& netlist);
 
-// Removes every ".control" ... ".endc" section (both lines included; case
-// does not matter, leading blanks and tabs allowed). Such sections hold
-// ngspice commands, which can run shell commands and write files; the engine
-// drives the analysis itself. A section without ".endc" runs to the end of
-// the text. `removed` tells whether anything was removed; the text comes back
+// Removes every ".control" ... ".endc" section (both lines included) and
+// every "*#" line, read as ngspice reads them: any letter case, any white
+// space (blank, tab, vertical tab, form feed, carriage return) before the
+// word. Both hold ngspice commands; the engine drives the analysis itself.
+// (The analysis runs sandboxed all the same: included files are not
+// filtered.) A section without ".endc" runs to the end of the text.
+// `removed` tells whether anything was removed; the text comes back
 // unchanged otherwise.
 std::string remove_control_sections(const std::string& netlist, bool& removed);

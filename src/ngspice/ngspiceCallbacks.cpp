@@ -1,6 +1,7 @@
 #include "ngspice/ngspiceCallbacks.h"
 
 #include "ngspice/NgSpiceMessages.h"
+#include "ngspice/dataCollectors.h"
 #include "ngspice/ngspiceRun.h"
 
 #include <iostream>
@@ -41,6 +42,7 @@ int SendInitData(pvecinfoall info, int, void*)
 {
     if (info == nullptr)
         return 1;
+    announce_vectors(info);
     std::cout << "Plot name: " << text_or_nothing(info->name) << std::endl;
     std::cout << "Plot title: " << text_or_nothing(info->title) << std::endl;
     std::cout << "Plot date: " << text_or_nothing(info->date) << std::endl;
@@ -61,7 +63,6 @@ int BGThreadRunning(NG_BOOL ended, int id, void*)
 {
     std::cout << "ngSpice background thread (ID: " << id << ") " << (ended ? "has stopped." : "is running.")
               << std::endl;
-    note_background_thread(ended);
     return 0;
 }
 

@@ -13,8 +13,9 @@ namespace ngspice_callbacks {
 // Logs the console text and files its error and warning lines.
 int SendChar(char* text, int id, void* user);
 int SendStat(char* text, int id, void* user);
-// ngspice cannot go on: the library is loaded afresh before the next run.
+// ngspice cannot go on: nothing more is sent into the library.
 int ControlledExit(int status, NG_BOOL immediate, NG_BOOL quit, int id, void* user);
+// Logs the plot's vectors and announces them to the collectors.
 int SendInitData(pvecinfoall info, int id, void* user);
 // `ended` is false when ngspice's analysis thread starts and true when it
 // has ended.

@@ -18,6 +18,12 @@ public:
     // with the reason in `*error` when given, if the connection cannot take
     // the frame (closed, or not open yet).
     virtual bool sendText(const std::string& payload, std::string* error = nullptr) = 0;
+    // The same for a payload the caller gives away (a large reply): the
+    // connection may take it over instead of copying it.
+    virtual bool sendText(std::string&& payload, std::string* error = nullptr)
+    {
+        return sendText(static_cast<const std::string&>(payload), error);
+    }
 
     // What became of a stream frame.
     enum class StreamSend {

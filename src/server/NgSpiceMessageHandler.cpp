@@ -13,10 +13,10 @@ static const ModuleHandlerRegistration<NgSpiceMessageHandler> registration("ngsp
 
 namespace {
 
-void send_reply(const SimMessage& message, const nlohmann::json& reply)
+void send_reply(const SimMessage& message, std::string reply)
 {
     std::string error;
-    if (!message.connection || !message.connection->sendText(reply_text(reply), &error))
+    if (!message.connection || !message.connection->sendText(std::move(reply), &error))
         std::cerr << "ngspice reply not sent: " << error << std::endl;
 }
 
@@ -30,16 +30,17 @@ void handle_add_probe_node(const SimMessage& message)
 
 void handle_start_ngspice(const SimMessage& message)
 {
-    const std::string netlist = message.params.at("Netlist").get<std::string>();
-    AnalysisOutcome outcome;
+    const std::string& netlist = message.params.at("Netlist").get_ref<const std::string&>();
+    AnalysisReplyText outcome;
     try {
-        outcome = run_analysis(netlist, analysis_wait);
+        outcome = answer_analysis(netlist, analysis_wait);
     } catch (const std::exception& e) {
         // Nothing a netlist does may take the engine down.
         std::cerr << "ngspice run failed: " << e.what() << std::endl;
-        outcome.reply = nlohmann::json{{"ngspiceErrorMes", {std::string("The drawing failed. ") + e.what()}}};
+        outcome.text =
+            reply_text(nlohmann::json{{"ngspiceErrorMes", {std::string("The drawing failed. ") + e.what()}}});
     }
-    send_reply(message, outcome.reply);
+    send_reply(message, std::move(outcome.text));
     if (outcome.timedOut)
         std::cout << "Simulation timed out after "
                   << std::chrono::duration_cast<std::chrono::seconds>(analysis_wait).count() << " seconds" << std::endl;

@@ -81,6 +81,28 @@ public:
         return !ec;
     }
 
+    // The payload becomes the frame's own: no copy, and no second check of
+    // its UTF-8 (the JSON writer gives valid UTF-8).
+    bool sendText(std::string&& payload, std::string* error) override
+    {
+        websocketpp::lib::error_code ec;
+        Endpoint::connection_ptr connection = m_endpoint->get_con_from_hdl(m_handle, ec);
+        if (!ec) {
+            const auto size = payload.size();
+            auto frame = websocketpp::lib::make_shared<websocketpp::config::asio::message_type>(
+                nullptr, websocketpp::frame::opcode::text, 0);
+            frame->get_raw_payload().swap(payload);
+            frame->set_header(websocketpp::frame::prepare_header(
+                websocketpp::frame::basic_header(websocketpp::frame::opcode::text, size, true, false),
+                websocketpp::frame::extended_header(size)));
+            frame->set_prepared(true);
+            ec = connection->send(frame);
+        }
+        if (ec && error)
+            *error = ec.message();
+        return !ec;
+    }
+
     StreamSend sendStreamText(std::string payload, std::string* error) override
     {
         {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "kernel/eDiode.h"
+#include "ngspice/analysisWorker.h"
 #include "platform/platform.h"
 #include "server/ClaimServer.h"
 #include "server/LogSink.h"
@@ -106,6 +107,9 @@ int main(int, char**)
     }
     claimEndpointReady.wait();
     std::cout << ready_marker(*port) << std::flush;
+
+    // The first analysis request finds its worker ready.
+    prepare_analysis_worker();
 
     server.run();
     redirect.restore();

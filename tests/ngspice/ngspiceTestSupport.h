@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Helpers shared by the bridge tests.
@@ -33,4 +34,24 @@ inline WaveProbe table_probe(const std::string& name, int32_t type)
         if (probe.name == name && probe.type == type)
             return probe;
     return WaveProbe{};
+}
+
+// A probe with the given name, type and levels, and no points.
+inline WaveProbe make_probe(const std::string& name, int32_t type = analog_probe, double high = 3.5, double low = 1.5)
+{
+    WaveProbe p;
+    p.name = name;
+    p.type = type;
+    p.highLevel = high;
+    p.lowLevel = low;
+    return p;
+}
+
+// A point list as (x, y) pairs, for comparing.
+inline std::vector<std::pair<double, double>> point_pairs(const std::vector<WavePoint>& list)
+{
+    std::vector<std::pair<double, double>> result;
+    for (const WavePoint& p : list)
+        result.emplace_back(p.x, p.y);
+    return result;
 }

@@ -94,6 +94,10 @@ EngineProcess::EngineProcess(EngineOptions options) : m_options(std::move(option
     if (m_options.copyExecutable) {
         fs::create_directories(run / "bin");
         fs::copy_file(m_executable, run / "bin" / m_executable.filename());
+        // The engine runs its analyses in the worker beside it.
+        const fs::path worker = m_executable.parent_path() / "tarnek-analysis-worker";
+        if (fs::exists(worker))
+            fs::copy_file(worker, run / "bin" / worker.filename());
         const fs::path data = m_executable.parent_path() / "data";
         if (fs::is_directory(data))
             fs::copy(data, run / "bin" / "data", fs::copy_options::recursive);

@@ -49,9 +49,9 @@ struct EngineOptions
     std::filesystem::path givenHome;
     // Sets XDG_DOCUMENTS_DIR (otherwise it is removed from the environment).
     std::optional<std::filesystem::path> documentsDir;
-    // Runs a copy of the executable (with the data folder) from "bin" in the
-    // run folder, so files beside the executable (the fallback log) are the
-    // test's own.
+    // Runs a copy of the executable (with the analysis worker and the data
+    // folder) from "bin" in the run folder, so files beside the executable
+    // (the fallback log) are the test's own.
     bool copyExecutable = false;
     // Where the engine is started from; the run folder when empty.
     std::filesystem::path workingDirectory;
