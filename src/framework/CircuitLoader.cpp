@@ -18,12 +18,12 @@
 #include "framework/Circuit.h"
 #include "framework/Component.h"
 #include "framework/Connector.h"
+#include "framework/ItemLine.h"
 #include "framework/Linkable.h"
 #include "framework/Node.h"
 #include "framework/Pin.h"
 #include "framework/SubcircuitItem.h"
 #include "kernel/Simulator.h"
-#include "properties/comProperty.h"
 #include "utils/utils.h"
 
 namespace {
@@ -36,22 +36,6 @@ bool starts_with(const std::string& text, const std::string& prefix)
 bool ends_with_char(const std::string& text, char c)
 {
     return !text.empty() && text.back() == c;
-}
-
-// Cuts at every double quote, keeping empty pieces.
-std::vector<std::string> split_at_quotes(const std::string& line)
-{
-    std::vector<std::string> tokens;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t quote = line.find('"', start);
-        if (quote == std::string::npos) {
-            tokens.push_back(line.substr(start));
-            return tokens;
-        }
-        tokens.push_back(line.substr(start, quote - start));
-        start = quote + 1;
-    }
 }
 
 enum class NumberRead { Ok, NotANumber, OutOfRange };
@@ -116,55 +100,9 @@ public:
     void run(const std::string& text);
 
 private:
-    // Attribute values of one item line, in the order first met; a later
-    // value for a key replaces the earlier one.
-    class Attributes
+    struct ItemLine : ItemLineText
     {
-    public:
-        void set(const std::string& key, const std::string& value)
-        {
-            for (auto& entry : m_entries) {
-                if (entry.first == key) {
-                    entry.second = value;
-                    return;
-                }
-            }
-            m_entries.emplace_back(key, value);
-        }
-        const std::string* find(const std::string& key) const
-        {
-            for (const auto& entry : m_entries)
-                if (entry.first == key)
-                    return &entry.second;
-            return nullptr;
-        }
-        std::string get(const std::string& key) const
-        {
-            const std::string* value = find(key);
-            return value ? *value : std::string();
-        }
-        void erase(const std::string& key)
-        {
-            for (auto entry = m_entries.begin(); entry != m_entries.end(); ++entry) {
-                if (entry->first == key) {
-                    m_entries.erase(entry);
-                    return;
-                }
-            }
-        }
-        const std::vector<std::pair<std::string, std::string>>& entries() const { return m_entries; }
-
-    private:
-        std::vector<std::pair<std::string, std::string>> m_entries;
-    };
-
-    struct ItemLine
-    {
-        std::string type;
-        std::string id;
         std::string workingId;
-        std::string label;
-        Attributes properties;
     };
 
     void headerLine(const std::string& line);
@@ -312,27 +250,7 @@ void Circuit::Loader::mainCompLine(const std::string& line)
 void Circuit::Loader::itemLine(const std::string& line)
 {
     ItemLine item;
-    std::string key;
-    for (const std::string& token : split_at_quotes(line)) {
-        if (token.size() > 1 && token.back() == '=') {
-            key = token.substr(0, token.size() - 1);
-            if (starts_with(key, " "))
-                key.erase(0, 1);
-            if (key == "<item itemtype")
-                key = "itemtype";
-            continue;
-        }
-        if (ends_with_char(token, '>') || ends_with_char(token, '\r'))
-            continue;
-        if (key == "itemtype")
-            item.type = token;
-        else if (key == "uid" || key == "CircId" || key == "objectName")
-            item.id = token;
-        else if (key == "label" || key == "id")
-            item.label = token;
-        else
-            item.properties.set(key, token);
-    }
+    static_cast<ItemLineText&>(item) = read_item_line(line);
     item.workingId = item.id;
 
     if (item.type.empty()) {
@@ -415,17 +333,7 @@ void Circuit::Loader::component(ItemLine& item)
 
     comp->setPropStr("label", item.label);
 
-    const std::vector<propGroup> groups = comp->getPropGroups();
-    for (const propGroup& group : groups) {
-        for (comProperty* property : group.properties) {
-            const std::string name = property->getName();
-            const std::string* value = item.properties.find(name);
-            if (!value)
-                continue;
-            property->setValStr(*value);
-            item.properties.erase(name);
-        }
-    }
+    set_props_in_group_order(*comp, item.properties);
 
     for (const auto& entry : item.properties.entries()) {
         if (comp->setPropStr(entry.first, entry.second))

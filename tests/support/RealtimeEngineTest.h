@@ -2,6 +2,7 @@
 // A test fixture that starts the real engine and connects to it as the host
 // of real-time runs. Tests that use it start the engine and must be SERIAL.
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -17,10 +18,23 @@ class RealtimeEngineTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        engine = std::make_unique<EngineProcess>();
+        engine = std::make_unique<EngineProcess>(engineOptions());
         const std::optional<int> port = engine->waitReady();
         ASSERT_TRUE(port) << engine->readStderr();
         host = std::make_unique<RealtimeHost>(static_cast<unsigned short>(*port));
+    }
+
+    // How the engine is started; a fixture whose tests need files of their
+    // own beside it runs a copy of it (copyExecutable, prepare).
+    virtual EngineOptions engineOptions() const { return {}; }
+
+    // A copy of the engine whose data folder `prepare` fills first.
+    static EngineOptions preparedCopy(void (*prepare)(const std::filesystem::path& runFolder))
+    {
+        EngineOptions options;
+        options.copyExecutable = true;
+        options.prepare = prepare;
+        return options;
     }
 
     std::unique_ptr<EngineProcess> engine;
