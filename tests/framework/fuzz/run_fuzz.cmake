@@ -10,13 +10,14 @@ foreach(var SOURCE BUILD CLANG SECONDS)
   endif()
 endforeach()
 
-if(NOT EXISTS ${BUILD}/CMakeCache.txt)
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BUILD} -DCMAKE_CXX_COMPILER=${CLANG}
-    RESULT_VARIABLE result)
-  if(result)
-    message(FATAL_ERROR "configuring the fuzzer failed")
-  endif()
+# Configured every time (quick when nothing changed), so new sources of the
+# engine core reach the fuzzer too.
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BUILD} -DCMAKE_CXX_COMPILER=${CLANG}
+  OUTPUT_QUIET
+  RESULT_VARIABLE result)
+if(result)
+  message(FATAL_ERROR "configuring the fuzzer failed")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} -j2 RESULT_VARIABLE result)
 if(result)
