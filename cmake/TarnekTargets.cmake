@@ -5,7 +5,9 @@
 set(TARNEK_WARNINGS -Wall -Wextra)
 
 if(TARNEK_SANITIZER)
-  add_compile_options(-fsanitize=${TARNEK_SANITIZER} -fno-omit-frame-pointer -g)
+  # -O1 and line tables only: reports keep their stack traces, and the build
+  # takes half the time of -O2 with full debug information.
+  add_compile_options(-fsanitize=${TARNEK_SANITIZER} -fno-omit-frame-pointer -O1 -g1)
   add_link_options(-fsanitize=${TARNEK_SANITIZER})
 endif()
 
@@ -31,6 +33,11 @@ function(tarnek_test target)
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${target} PRIVATE ${TARNEK_WARNINGS})
+  # The code under test is optimised in its libraries; the test code itself
+  # (mostly GoogleTest's assertion templates) builds much faster at -O1.
+  if(NOT TARNEK_SANITIZER)
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
   set(props "")
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")
