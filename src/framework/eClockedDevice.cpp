@@ -17,9 +17,7 @@ void eClockedDevice::stamp()
 
 void eClockedDevice::setTriggerMode(int mode)
 {
-    Simulator* sim = Simulator::self();
-    if (sim && sim->simState() > 1)
-        sim->stopSim();
+    Simulator::stopCurrentRun();
     m_triggerMode = mode;
     m_lastClock = false;
     if (mode == triggerNone)

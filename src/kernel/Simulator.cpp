@@ -363,6 +363,13 @@ void Simulator::resumeSim()
     });
 }
 
+void Simulator::stopCurrentRun()
+{
+    Simulator* sim = self();
+    if (sim && sim->simState() >= kStarting)
+        sim->stopSim();
+}
+
 void Simulator::stopSim()
 {
     if (onStepThread()) {

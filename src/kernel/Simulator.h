@@ -87,6 +87,10 @@ public:
     // inside stopSim (an element's initialize), they do nothing.
     void startSim(bool startFlag = false);
     void stopSim();
+    // Structural changes of a component (pins or inner elements made or
+    // deleted) stop a run of the current Simulator first, running or paused;
+    // nothing restarts it, the next start builds the nodes anew.
+    static void stopCurrentRun();
     // Pauses a running run and waits for the step in progress. Returns true
     // when this call paused it, false when there was nothing to pause
     // (stopped, starting, or already paused). Use SimPause around changes.

@@ -73,9 +73,7 @@ void MuxAnalog::setupAddress(int bits)
     const int channels = 1 << bits;
 
     // The rebuild deletes and makes pins and elements: never under a step.
-    Simulator* sim = Simulator::self();
-    if (sim && sim->simState() > 1)
-        sim->stopSim();
+    Simulator::stopCurrentRun();
 
     if (bits < m_addrBits)
         removeAddrPins(m_addrBits - bits);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
-#include "components/electromechanical/StopRun.h"
 #include "framework/Pin.h"
+#include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
 
 ConnBase::ConnBase(std::string type, std::string id) : Component(std::move(type), id), eElement(id)
@@ -27,7 +27,7 @@ bool ConnBase::setSize(int size)
     if (size == 0)
         size = 8;
     if (size != m_size)
-        stop_run_before_rebuild();
+        Simulator::stopCurrentRun();
     if (size < m_size)
         deletePins(m_size - size);
     else if (size > m_size)

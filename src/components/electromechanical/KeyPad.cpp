@@ -2,7 +2,6 @@
 
 #include <iostream>
 
-#include "components/electromechanical/StopRun.h"
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"
@@ -49,7 +48,7 @@ bool KeyPad::setCols(int cols)
 
 void KeyPad::setupButtons()
 {
-    stop_run_before_rebuild();
+    Simulator::stopCurrentRun();
 
     for (Pin* pin : m_pin)
         deletePin(pin);

@@ -2,7 +2,6 @@
 
 #include <iostream>
 
-#include "components/electromechanical/StopRun.h"
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"
 #include "kernel/eResistor.h"
@@ -44,7 +43,7 @@ void MechContact::deleteContacts()
 
 void MechContact::setupSwitches(int poles, int throws)
 {
-    stop_run_before_rebuild();
+    Simulator::stopCurrentRun();
 
     deleteContacts();
     const int reserved = reservedPins();

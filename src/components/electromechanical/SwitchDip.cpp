@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iostream>
 
-#include "components/electromechanical/StopRun.h"
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"
@@ -36,7 +35,7 @@ bool SwitchDip::setSize(int size)
                   << getSize() << std::endl;
         return false;
     }
-    stop_run_before_rebuild();
+    Simulator::stopCurrentRun();
     if (size == 0)
         size = 8;
     if (size < getSize())

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "components/electromechanical/StopRun.h"
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
+#include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
 #include "utils/utils.h"
 
@@ -46,7 +46,7 @@ void Tunnel::rename(std::string name, bool stopRun)
     if (name == m_name)
         return;
     if (stopRun)
-        stop_run_before_rebuild();
+        Simulator::stopCurrentRun();
 
     // Also out of the list of the empty name, where a tunnel renamed to it
     // is listed: a tunnel is only ever in the list of its present name.
@@ -108,7 +108,7 @@ void Tunnel::registerPins(eNode* node, int n)
 
 void Tunnel::remove()
 {
-    stop_run_before_rebuild();
+    Simulator::stopCurrentRun();
     removeNamed();
     Component::remove();
 }

@@ -47,9 +47,7 @@ bool Bus::setNumLines(int lines)
     if (lines == m_numLines)
         return true;
     // The nodes of a run still hold the line pins: the run ends first.
-    Simulator* sim = Simulator::self();
-    if (sim && sim->simState() > 1)
-        sim->stopSim();
+    Simulator::stopCurrentRun();
 
     for (int j = 1; j <= m_numLines; ++j)
         deletePin(m_pin[static_cast<std::size_t>(j)]);

@@ -4,6 +4,7 @@
 
 #include "framework/IoPin.h"
 #include "framework/ItemClasses.h"
+#include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
 
 FullAdder::FullAdder(std::string type, std::string id) : LogicComponent(std::move(type), id)
@@ -30,7 +31,7 @@ bool FullAdder::setBits(int bits)
     if (n == m_bits)
         return true;
     // The carry pins stay out of the rebuild, with their wires.
-    stopRunningSimulation();
+    Simulator::stopCurrentRun();
     m_inPins.erase(m_inPins.begin());
     m_outPins.erase(m_outPins.begin());
     setNumInputs(2 * n, "I", 0, 11);

@@ -18,13 +18,6 @@ std::uint64_t pin_edge_time(double familyPs)
 
 }  // namespace
 
-void IoComponent::stopRunningSimulation()
-{
-    Simulator* sim = Simulator::self();
-    if (sim && sim->simState() > 1)
-        sim->stopSim();
-}
-
 IoComponent::IoComponent(std::string type, std::string id) : Component(std::move(type), std::move(id)), LogicFamily() {}
 
 IoComponent::~IoComponent() = default;
@@ -91,7 +84,7 @@ bool IoComponent::setNumPins(std::vector<IoPin*>& list, int count, const std::st
 {
     if (count < 0)
         return refuse(out ? "outputs" : "inputs", std::to_string(count), "is not a pin count");
-    stopRunningSimulation();
+    Simulator::stopCurrentRun();
 
     // The old pins go with their wires before the new ones take their ids:
     // no pin is left behind as an element, and no id names two pins.

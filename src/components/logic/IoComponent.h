@@ -110,9 +110,6 @@ public:
 
 protected:
     std::string familyOwner() const override { return Component::getId(); }
-    // Structural changes end a running run first: the step reads the pin
-    // lists and fields they change.
-    static void stopRunningSimulation();
     // Logs the refusal of a value of one of this device's properties and
     // returns false.
     bool refuse(const std::string& property, const std::string& text, const std::string& reason) const;

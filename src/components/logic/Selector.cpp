@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/IoPin.h"
+#include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
 
 Selector::Selector(std::string type, std::string id) : LogicComponent(std::move(type), std::move(id))
@@ -15,7 +16,7 @@ void Selector::setAddrBits(int bits)
 {
     m_addrBits = std::clamp(bits, 1, 3);
     const int count = 1 << m_addrBits;
-    stopRunningSimulation();
+    Simulator::stopCurrentRun();
     if (bits <= 2) {
         for (int k = m_addrBits; k < 3; ++k)
             selectPin(k)->removeConnector();

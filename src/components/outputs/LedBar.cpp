@@ -6,6 +6,7 @@
 #include "components/outputs/DisplayRebuild.h"
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
+#include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
 
 LedBar::LedBar(std::string type, std::string id) : LedGroup(std::move(type), std::move(id))
@@ -38,7 +39,7 @@ bool LedBar::setSize(int size)
 {
     if (!size_within(getId(), "Size", size, kMaxSize, getSize()))
         return false;
-    stop_run_for_rebuild();
+    Simulator::stopCurrentRun();
     size = std::max(size, 1);
     if (getSize() > size)
         deleteLeds(getSize() - size);
@@ -89,7 +90,7 @@ void LedBar::deleteLeds(int k)
 
 void LedBar::remove()
 {
-    stop_run_for_rebuild();
+    Simulator::stopCurrentRun();
     // The base hook lets the circuit drop the bar only while it has pins.
     Component::remove();
     deleteLeds(getSize());

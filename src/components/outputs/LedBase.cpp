@@ -57,9 +57,7 @@ void LedBase::setGrounded(bool grounded)
     if (grounded == m_grounded.load())
         return;
     m_grounded.store(grounded);
-    Simulator* sim = Simulator::self();
-    if (sim && sim->simState() >= Simulator::kStarting)
-        sim->stopSim();
+    Simulator::stopCurrentRun();
     ePin* cathode = getEpin(1);
     if (!cathode)
         return;

@@ -5,6 +5,7 @@
 #include "components/outputs/DisplayRebuild.h"
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
+#include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
 
 LedMatrix::LedMatrix(std::string type, std::string id) : LedGroup(std::move(type), id), eElement(id)
@@ -49,7 +50,7 @@ bool LedMatrix::resize(const char* property, int requested, int present, int row
         return true;
     if (!size_within(Component::getId(), property, requested, kMaxLines, present))
         return false;
-    stop_run_for_rebuild();
+    Simulator::stopCurrentRun();
     deleteMatrix();
     m_rows = std::max(rows, 1);
     m_cols = std::max(cols, 1);
@@ -105,7 +106,7 @@ void LedMatrix::deleteMatrix()
 
 void LedMatrix::remove()
 {
-    stop_run_for_rebuild();
+    Simulator::stopCurrentRun();
     // The base hook lets the circuit drop the matrix only while it has pins.
     Component::remove();
     deleteMatrix();

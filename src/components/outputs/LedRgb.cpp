@@ -67,7 +67,7 @@ LedRgb::~LedRgb() = default;
 
 void LedRgb::setCommonCathode(bool commonCathode)
 {
-    stop_run_for_rebuild();
+    Simulator::stopCurrentRun();
     m_commonCathode = commonCathode;
 }
 
@@ -148,7 +148,7 @@ void LedRgb::stamp()
 
 void LedRgb::remove()
 {
-    stop_run_for_rebuild();
+    Simulator::stopCurrentRun();
     for (auto& led : m_colours)
         led.reset();
     Component::remove();

@@ -5,6 +5,7 @@
 #include "components/outputs/DisplayRebuild.h"
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
+#include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
 
 namespace {
@@ -65,7 +66,7 @@ bool SevenSegment::setNumDisplays(int count)
     count = std::max(count, 1);
     if (count == m_count)
         return true;
-    stop_run_for_rebuild();
+    Simulator::stopCurrentRun();
     if (m_count > count) {
         for (int d = count; d < m_count; ++d)
             deleteDisplay(d);
@@ -124,7 +125,7 @@ void SevenSegment::applySettings()
 
 void SevenSegment::remove()
 {
-    stop_run_for_rebuild();
+    Simulator::stopCurrentRun();
     for (int d = 0; d < m_count; ++d)
         deleteDisplay(d);
     m_commonPins.clear();
@@ -169,7 +170,7 @@ LedSmd* SevenSegment::getLed(int digit, int segment) const
 
 void SevenSegment::setCommonCathode(bool commonCathode)
 {
-    stop_run_for_rebuild();
+    Simulator::stopCurrentRun();
     m_commonCathode = commonCathode;
 }
 

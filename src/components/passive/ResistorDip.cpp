@@ -53,7 +53,7 @@ bool ResistorDip::setSize(int size)
     }
     if (size <= 0 || size == m_size)
         return true;
-    stopRun();
+    Simulator::stopCurrentRun();
     if (size < m_size)
         removeResistors(m_size - size);
     else
@@ -65,7 +65,7 @@ void ResistorDip::setPullUp(bool on)
 {
     if (on == m_pullUp.load())
         return;
-    stopRun();
+    Simulator::stopCurrentRun();
     m_pullUp = on;
     for (int i = 0; i < m_size; ++i) {
         Pin* b = pin(2 * i + 1);
@@ -74,13 +74,6 @@ void ResistorDip::setPullUp(bool on)
         else
             b->setNode(nullptr);
     }
-}
-
-void ResistorDip::stopRun()
-{
-    Simulator* sim = Simulator::self();
-    if (sim && sim->simState() >= Simulator::kStarting)
-        sim->stopSim();
 }
 
 void ResistorDip::addResistors(int count)

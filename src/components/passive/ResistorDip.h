@@ -74,8 +74,6 @@ public:
     static eNode pullUpNode;
 
 private:
-    // A change of pins or elements during a run stops it first.
-    void stopRun();
     // Pull-up current of one resistor into its pin A's node.
     void stampPullUp(int i, double ohms);
 

@@ -171,7 +171,7 @@ bool Transformer::setCoupCoeff(double k)
     }
     if (k == m_coupCoeff)
         return true;
-    stopRun();
+    Simulator::stopCurrentRun();
     m_coupCoeff = std::clamp(k, kMinCoupling, kMaxCoupling);
     return true;
 }
@@ -187,7 +187,7 @@ bool Transformer::setBaseInd(double inductance)
     }
     if (inductance == m_baseInd)
         return true;
-    stopRun();
+    Simulator::stopCurrentRun();
     m_baseInd = inductance;
     return true;
 }
@@ -222,16 +222,9 @@ bool Transformer::setSide(TransformerSide& side, std::string description, const 
     return true;
 }
 
-void Transformer::stopRun()
-{
-    Simulator* sim = Simulator::self();
-    if (sim && sim->simState() > 1)
-        sim->stopSim();
-}
-
 void Transformer::rebuild()
 {
-    stopRun();
+    Simulator::stopCurrentRun();
     // Pointers into the windings that may go below; the next stamp makes
     // them afresh.
     m_windings.clear();

@@ -98,7 +98,6 @@ private:
     // A = L^-1 x dt for the windings in m_windings; false when L is singular
     // or anything in it or in A is not finite.
     bool solveAdmittances(double dt);
-    void stopRun();
 
     int m_size = 0;
     double m_baseInd = 1.0;     // H

@@ -215,9 +215,7 @@ void WaveGen::setDuty(double percent)
 void WaveGen::setFile(std::string name)
 {
     // The table is rebuilt while no step reads it.
-    Simulator* sim = Simulator::self();
-    if (sim && sim->simState() > 1)
-        sim->stopSim();
+    Simulator::stopCurrentRun();
     m_fileName = std::move(name);
     if (m_fileName.empty())
         return;
@@ -355,9 +353,7 @@ void WaveGen::setFloating(bool on)
     if (on == m_floating)
         return;
     m_floating = on;
-    Simulator* sim = Simulator::self();
-    if (sim && sim->simState() > 1)
-        sim->stopSim();
+    Simulator::stopCurrentRun();
 }
 
 std::uint64_t WaveGen::steppedDelay(int waveType, std::uint64_t current) const

@@ -6,9 +6,9 @@
 
 #include <tinyxml.h>
 
-#include "components/electromechanical/StopRun.h"
 #include "components/subcircuits/DataFolders.h"
 #include "framework/Pin.h"
+#include "kernel/Simulator.h"
 #include "utils/utils.h"
 #include "utils/xmlFile.h"
 
@@ -107,7 +107,7 @@ void Chip::setLogicSymbol(bool on)
 {
     if (m_initialized && on == m_logicSymbol)
         return;
-    stop_run_before_rebuild();
+    Simulator::stopCurrentRun();
     if (on && ends_with(m_packagePath, kPackageEnding))
         m_packagePath = replace_first(m_packagePath, kPackageEnding, kLogicSymbolEnding);
     else if (!on && ends_with(m_packagePath, kLogicSymbolEnding))

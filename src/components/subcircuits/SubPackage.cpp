@@ -6,12 +6,12 @@
 
 #include <tinyxml.h>
 
-#include "components/electromechanical/StopRun.h"
 #include "components/subcircuits/DataFolders.h"
 #include "components/subcircuits/PackageConsole.h"
 #include "components/subcircuits/PackagePin.h"
 #include "framework/Circuit.h"
 #include "framework/ItemClasses.h"
+#include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
 #include "utils/utils.h"
 
@@ -129,7 +129,7 @@ bool SubPackage::setPackageFile(std::string path)
         return false;
     }
     // The running nodes list the pins that go.
-    stop_run_before_rebuild();
+    Simulator::stopCurrentRun();
     m_packagePath = file.u8string();
     m_packagePins.clear();
     const std::vector<Pin*> pins = std::move(m_pin);
