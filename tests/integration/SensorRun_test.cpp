@@ -68,6 +68,24 @@ protected:
         return 0;
     }
 
+    // The instant the sensor saw a host-made edge that the probe recorded at
+    // `recorded`, from the sensor's first reply `delay` after it. The host's
+    // rail change lands at the start of a window, and the probe's sample of
+    // that instant may already have been taken at the end of the window
+    // before: the line then shows the edge one window late. The sensor's own
+    // timing is exact from the instant it saw.
+    std::uint64_t sensorSaw(std::uint64_t recorded, const Edges& replies, std::uint64_t delay)
+    {
+        if (replies.empty()) {
+            ADD_FAILURE() << "no reply after the edge at " << recorded;
+            return recorded;
+        }
+        const std::uint64_t saw = replies.front().first - delay;
+        EXPECT_TRUE(saw == recorded || saw + kWindow == recorded)
+            << "the sensor saw the edge at " << saw << ", the probe shows it at " << recorded;
+        return saw;
+    }
+
     // Drives the rail low until the record shows the line low for `low`,
     // then lets it go back to 5 V; returns the times the line fell and rose.
     std::pair<std::uint64_t, std::uint64_t> pullLow(const std::string& rail, const std::string& record,
@@ -114,9 +132,10 @@ TEST_F(SensorRun, EchoesOfTheUltrasonicSensor)
         update("Rail-1", "Voltage", "0");
         const std::uint64_t fall = waitEdge(trigger, false, rose);
         ASSERT_NE(fall, 0u);
-        const std::uint64_t rise = fall + 200 * kUs;
-        collectUntil(rise + us * kUs + kMs);
-        EXPECT_EQ(edgesAfter(echo, fall), (Edges{{rise, true}, {rise + us * kUs, false}}));
+        collectUntil(fall + 200 * kUs + us * kUs + kMs);
+        const Edges edges = edgesAfter(echo, fall - kWindow);
+        const std::uint64_t rise = sensorSaw(fall, edges, 200 * kUs) + 200 * kUs;
+        EXPECT_EQ(edges, (Edges{{rise, true}, {rise + us * kUs, false}}));
         for (const Sample& s : samples[echo]) {
             if (s.time > rise && s.time < rise + us * kUs) {
                 ASSERT_NEAR(s.value, 5.0 * 1000 / 1040, 1e-6) << s.time;
@@ -145,7 +164,7 @@ TEST_F(SensorRun, AnswersOfTheHumiditySensor)
     ASSERT_NE(release, 0u);
     collectUntil(release + 6 * kMs);
     Edges answer = edgesAfter(line, release);
-    EXPECT_EQ(answer, dht_answer::answer_edges(release, dht_answer::kDht22Frame));
+    EXPECT_EQ(answer, dht_answer::answer_edges(sensorSaw(release, answer, 30 * kUs), dht_answer::kDht22Frame));
     EXPECT_EQ(dht_answer::decode(answer), dht_answer::kDht22Frame);
 
     update("Dht22-1", "DHT22", "DHT11");
@@ -163,7 +182,7 @@ TEST_F(SensorRun, AnswersOfTheHumiditySensor)
     ASSERT_NE(release, 0u);
     collectUntil(release + 6 * kMs);
     answer = edgesAfter(line, release);
-    EXPECT_EQ(answer, dht_answer::answer_edges(release, dht_answer::kDht11Frame));
+    EXPECT_EQ(answer, dht_answer::answer_edges(sensorSaw(release, answer, 30 * kUs), dht_answer::kDht11Frame));
     EXPECT_EQ(dht_answer::decode(answer), dht_answer::kDht11Frame);
 }
 
@@ -204,7 +223,8 @@ TEST_F(SensorRun, PresencePulsesOfTheThermometers)
         const std::uint64_t rise = pullLow(rail, record, 300 * kUs).second;
         ASSERT_NE(rise, 0u);
         collectUntil(rise + 1 * kMs);
-        EXPECT_EQ(edgesAfter(record, rise), presence(rise));
+        const Edges edges = edgesAfter(record, rise);
+        EXPECT_EQ(edges, presence(sensorSaw(rise, edges, 20 * kUs)));
     }
 }
 
