@@ -30,6 +30,16 @@ void LedGroup::setColor(std::string color)
         led->setColor(color);
 }
 
+std::unique_ptr<LedSmd> LedGroup::newLed(const std::string& id, double ohms, double amperes, double volts)
+{
+    auto led = std::make_unique<LedSmd>("LEDSMD", id);
+    led->setRes(ohms);
+    led->setMaxCur(amperes);
+    led->setThreshold(volts);
+    led->setColor(getColor());
+    return led;
+}
+
 void LedGroup::setEveryThreshold(double volts)
 {
     for (const auto& led : m_leds)

@@ -31,6 +31,9 @@ public:
 protected:
     // None when there is no LED.
     LedSmd* firstLed() const { return m_leds.empty() ? nullptr : m_leds.front().get(); }
+    // A new inner LED with these settings, then the group's colour, which
+    // sets the colour's forward voltage last.
+    std::unique_ptr<LedSmd> newLed(const std::string& id, double ohms, double amperes, double volts);
     // Stored in every LED element with its `changed` raised: the step
     // applies them at its next update.
     void setEveryThreshold(double volts);

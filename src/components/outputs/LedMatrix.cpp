@@ -71,15 +71,10 @@ void LedMatrix::createMatrix()
         m_rowPins[i] = new Pin(id + "-pinRow" + std::to_string(i), 0, this);
         m_pin[i] = m_rowPins[i];
         for (std::size_t j = 0; j < cols; ++j) {
-            auto led = std::make_unique<LedSmd>("LEDSMD", id + "-led" + std::to_string(i) + "_" + std::to_string(j));
-            led->setRes(m_resistance);
-            led->setMaxCur(m_maxCurrent);
-            led->setThreshold(m_threshold);
             // The colour of LED (0, 0), "Yellow" for that LED itself: every
             // LED ends with its colour's forward voltage.
-            LedSmd* first = firstLed();
-            led->setColor(first ? first->getColor() : LedSmd::kColors[0].name);
-            m_leds[i * cols + j] = std::move(led);
+            m_leds[i * cols + j] = newLed(id + "-led" + std::to_string(i) + "_" + std::to_string(j), m_resistance,
+                                          m_maxCurrent, m_threshold);
         }
     }
     for (std::size_t j = 0; j < cols; ++j) {

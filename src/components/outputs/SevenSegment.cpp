@@ -95,14 +95,9 @@ void SevenSegment::createDisplay(int digit)
     m_pin[kSegments + d] = common;
     m_commonPins[d] = common;
     for (int k = 0; k < kSegments; ++k) {
-        auto led = std::make_unique<LedSmd>("LEDSMD", id + "-led_" + letter(k));
-        led->setRes(m_resistance);
-        led->setMaxCur(m_maxCurrent);
-        led->setThreshold(m_threshold);
         // The colour of the display's first LED; "Yellow" for that LED itself.
-        LedSmd* first = firstLed();
-        led->setColor(first ? first->getColor() : LedSmd::kColors[0].name);
-        m_leds[kSegments * d + static_cast<std::size_t>(k)] = std::move(led);
+        m_leds[kSegments * d + static_cast<std::size_t>(k)] =
+            newLed(id + "-led_" + letter(k), m_resistance, m_maxCurrent, m_threshold);
     }
 }
 
