@@ -1,9 +1,8 @@
 #include "components/electromechanical/KeyPad.h"
 
-#include <iostream>
-
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
+#include "framework/SizeLimit.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
 
@@ -26,11 +25,8 @@ void KeyPad::remove()
 
 bool KeyPad::setLines(const char* property, int& field, int lines)
 {
-    if (lines > kMaxLines) {
-        std::cerr << "Error: " << Component::getId() << " " << property << ": " << lines << " is more than "
-                  << kMaxLines << "; kept " << field << std::endl;
+    if (!size_within(Component::getId(), property, lines, kMaxLines, field))
         return false;
-    }
     field = lines < 1 ? 1 : lines;
     setupButtons();
     return true;

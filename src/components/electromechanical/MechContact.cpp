@@ -1,8 +1,7 @@
 #include "components/electromechanical/MechContact.h"
 
-#include <iostream>
-
 #include "framework/Pin.h"
+#include "framework/SizeLimit.h"
 #include "kernel/Simulator.h"
 #include "kernel/eResistor.h"
 #include "properties/propertyAdapters.h"
@@ -97,11 +96,8 @@ void MechContact::setupSingleContact()
 
 bool MechContact::setPoles(int poles)
 {
-    if (poles > kMaxPoles) {
-        std::cerr << "Error: " << Component::getId() << " Poles: " << poles << " is more than " << kMaxPoles
-                  << "; kept " << m_poles << std::endl;
+    if (!size_within(Component::getId(), "Poles", poles, kMaxPoles, m_poles))
         return false;
-    }
     if (poles < 1)
         poles = 1;
     if (poles != m_poles)

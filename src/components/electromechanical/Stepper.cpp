@@ -6,6 +6,7 @@
 
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
+#include "framework/SizeLimit.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
 
@@ -85,11 +86,8 @@ void Stepper::setBipolar(bool bipolar)
 
 bool Stepper::setSteps(int steps)
 {
-    if (steps > kMaxSteps) {
-        std::cerr << "Error: " << Component::getId() << " Steps: " << steps << " is more than " << kMaxSteps
-                  << "; kept " << m_steps << std::endl;
+    if (!size_within(Component::getId(), "Steps", steps, kMaxSteps, m_steps))
         return false;
-    }
     SimPause pause;
     int whole = steps - steps % 4;
     if (steps > m_steps && steps % 4 != 0)

@@ -1,10 +1,10 @@
 #include "components/electromechanical/SwitchDip.h"
 
 #include <algorithm>
-#include <iostream>
 
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
+#include "framework/SizeLimit.h"
 #include "kernel/Simulator.h"
 #include "kernel/eNode.h"
 #include "properties/propertyAdapters.h"
@@ -30,11 +30,8 @@ SwitchDip::~SwitchDip() = default;
 
 bool SwitchDip::setSize(int size)
 {
-    if (size > kMaxSize) {
-        std::cerr << "Error: " << Component::getId() << " Size: " << size << " is more than " << kMaxSize << "; kept "
-                  << getSize() << std::endl;
+    if (!size_within(Component::getId(), "Size", size, kMaxSize, getSize()))
         return false;
-    }
     Simulator::stopCurrentRun();
     if (size == 0)
         size = 8;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "components/outputs/DisplayRebuild.h"
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"

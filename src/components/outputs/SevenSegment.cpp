@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "components/outputs/DisplayRebuild.h"
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
+#include "framework/SizeLimit.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
 

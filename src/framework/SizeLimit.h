@@ -3,9 +3,7 @@
 #include <iostream>
 #include <string>
 
-#include "kernel/Simulator.h"
-
-// Shared by the indicators that make and delete pins or inner elements.
+// For the components whose size property makes pins or inner elements.
 
 // A size of at most `bound` passes. A larger one is refused with one line
 // naming the part, the property and the value: the caller changes nothing
