@@ -18,11 +18,6 @@ KeyPad::KeyPad(std::string type, std::string id) : Component(std::move(type), id
          0});
 }
 
-void KeyPad::remove()
-{
-    Component::remove();
-}
-
 bool KeyPad::setLines(const char* property, int& field, int lines)
 {
     if (!size_within(Component::getId(), property, lines, kMaxLines, field))

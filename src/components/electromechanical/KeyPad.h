@@ -24,7 +24,6 @@ public:
 
     KeyPad(std::string type, std::string id);
 
-    void remove() override;
     void stamp() override {}
 
     int getRows() const { return m_rows; }
