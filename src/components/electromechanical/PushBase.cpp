@@ -6,9 +6,7 @@ bool PushBase::setButtonState(const std::string& state)
 {
     if (state != "Down" && state != "Up")
         return false;
-    const bool down = state == "Down";
-    m_state = down;
-    m_button = down;
-    eElement::changed = true;
+    m_button = state == "Down";
+    syncFromButton();
     return true;
 }
