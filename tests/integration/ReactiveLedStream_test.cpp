@@ -9,24 +9,18 @@
 
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/EngineProcess.h"
-#include "support/RealtimeHost.h"
+#include "integration/ProbeRunTest.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using tarnek_test::EngineProcess;
-using Host = tarnek_test::RealtimeHost;
 using tarnek_test::circuit_header;
 using tarnek_test::circuit_item;
 using tarnek_test::circuit_wire;
@@ -47,39 +41,17 @@ std::string charging_circuit(std::uint64_t stepPs, const std::string& type, cons
            + circuit_wire("Connector-3", part + "-rPin", "Ground-1-Gnd");
 }
 
-class ReactiveLedStream : public ::testing::Test
+class ReactiveLedStream : public tarnek_test::ProbeRunTest
 {
 protected:
-    void SetUp() override
-    {
-        engine = std::make_unique<EngineProcess>();
-        const std::optional<int> port = engine->waitReady();
-        ASSERT_TRUE(port) << engine->readStderr();
-        host = std::make_unique<Host>(static_cast<unsigned short>(*port));
-    }
-
     // The samples of one probe record, frame after frame, until one is at or
     // after `until` (simulated ps); empty when the stream stops first.
-    std::vector<std::pair<std::uint64_t, double>> probeUntil(const std::string& record, std::uint64_t until)
+    tarnek_test::Samples probeUntil(const std::string& record, std::uint64_t until)
     {
-        std::vector<std::pair<std::uint64_t, double>> samples;
-        while (samples.empty() || samples.back().first < until) {
-            std::optional<json> f = host->frame();
-            if (!f) {
-                ADD_FAILURE() << "the stream stopped at " << (samples.empty() ? 0 : samples.back().first) << " ps\n"
-                              << engine->readLog();
-                return {};
-            }
-            if (!f->contains(record))
-                continue;
-            for (const json& pair : f->at(record))
-                samples.emplace_back(pair.at(0).get<std::uint64_t>(), pair.at(1).get<double>());
-        }
-        return samples;
+        samples[record];
+        collectUntil(until);
+        return HasFatalFailure() ? tarnek_test::Samples{} : samples[record];
     }
-
-    std::unique_ptr<EngineProcess> engine;
-    std::unique_ptr<Host> host;
 };
 
 // 5 V fixed voltage, 100 ohm and a yellow LED: (5 - 2.4) / 100.6 A, which
@@ -138,15 +110,15 @@ TEST_F(ReactiveLedStream, RcChargesAlongTheBackwardEulerCurve)
 {
     constexpr std::uint64_t kStep = 10000000;  // 10 us
     ASSERT_TRUE(host->send(start_message(charging_circuit(kStep, "Capacitor", "Capacitance=\"1e-6\""))));
-    const auto samples = probeUntil("Capacitor-1-lPin", 1 + 500 * kStep);
-    ASSERT_FALSE(samples.empty());
+    const tarnek_test::Samples curve = probeUntil("Capacitor-1-lPin", 1 + 500 * kStep);
+    ASSERT_FALSE(curve.empty());
 
     bool sawOneMillisecond = false;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const auto [time, volts] = samples[i];
+    for (std::size_t i = 0; i < curve.size(); ++i) {
+        const auto [time, volts] = curve[i];
         if (i > 0) {
-            ASSERT_GE(volts, samples[i - 1].second) << "at " << time << " ps";
-            ASSERT_GT(time, samples[i - 1].first);
+            ASSERT_GE(volts, curve[i - 1].value) << "at " << time << " ps";
+            ASSERT_GT(time, curve[i - 1].time);
         }
         ASSERT_EQ((time - 1) % kStep, 0u) << time;
         const double n = static_cast<double>((time - 1) / kStep);
@@ -158,7 +130,7 @@ TEST_F(ReactiveLedStream, RcChargesAlongTheBackwardEulerCurve)
         }
     }
     EXPECT_TRUE(sawOneMillisecond);
-    EXPECT_GE(samples.back().second, 4.95);
+    EXPECT_GE(curve.back().value, 4.95);
 }
 
 // 5 V through 1 kOhm into 10 mH, 1 us steps (tau = L / R = 10 steps). The
@@ -170,19 +142,19 @@ TEST_F(ReactiveLedStream, RlCurrentRisesTowardVOverR)
 {
     constexpr std::uint64_t kStep = 1000000;  // 1 us
     ASSERT_TRUE(host->send(start_message(charging_circuit(kStep, "Inductor", "Inductance=\"10 m\""))));
-    const auto samples = probeUntil("Inductor-1-lPin", 1 + 100 * kStep);
-    ASSERT_FALSE(samples.empty());
+    const tarnek_test::Samples curve = probeUntil("Inductor-1-lPin", 1 + 100 * kStep);
+    ASSERT_FALSE(curve.empty());
 
     const double final = 5.0 / 1000;
     const double rho = 1.0 / (1.0 + 1e-6 * 1000 / 0.01);
-    for (const auto& [time, volts] : samples) {
+    for (const auto& [time, volts] : curve) {
         const double current = (5.0 - volts) / 1000;
         const double k = static_cast<double>((time - 1) / kStep) + 1;
         EXPECT_NEAR(current, final * (1 - std::pow(rho, k)), 1e-9) << "at " << time << " ps";
         const double seconds = k * 1e-6;
         EXPECT_NEAR(current, final * (1 - std::exp(-seconds * 1000 / 0.01)), 0.03 * final) << "at " << time << " ps";
     }
-    EXPECT_NEAR((5.0 - samples.back().second) / 1000, final, 1e-6);
+    EXPECT_NEAR((5.0 - curve.back().value) / 1000, final, 1e-6);
 }
 
 }  // namespace
