@@ -5,12 +5,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "common/StreamCapture.h"
 #include "components/common/PartCircuit.h"
+#include "components/electromechanical/ScriptedLine.h"
 #include "components/outputs/IndicatorChecks.h"
 #include "components/outputs/Lamp.h"
 #include "framework/Pin.h"
@@ -129,6 +131,32 @@ TEST(Lamp, ACurrentThatReversesCountsWithItsMagnitude)
         EXPECT_EQ(brightness(lamp), operating_brightness(c)) << volts;
         EXPECT_NEAR(brightness(lamp), 280, 1) << volts;
     }
+}
+
+// The current is averaged over each window, every value weighted by the
+// simulated time it was held: a line that drives the lamp from 1/8 to 3/8
+// of every 1 us window and leaves it dark for the rest lights it as a
+// quarter of the steady current does. The line is low at every window
+// start, so a brightness read from the present current would stay dark.
+TEST(Lamp, BrightnessFollowsTheTimeWeightedAverageOfTheCurrent)
+{
+    using namespace line_test;
+    PartCircuit c(item("Lamp", "Lamp-1") + item("Ground", "Ground-1") + wire("Lamp-1-rPin", "Ground-1-Gnd"));
+    std::unique_ptr<ScriptedLine> line = line_on_pin(c, "Lamp-1-lPin", "Line-1", IoPin::output);
+    Lamp* lamp = c.get<Lamp>("Lamp-1");
+    line->at(1 * kUs, true);
+    c.start();
+    run_until(c, 5 * kUs);
+    const double steady = c.volt("Lamp-1-lPin") / 5 / 0.2;
+    ASSERT_EQ(brightness(lamp), operating_brightness(c));
+
+    line->at(5 * kUs, false);
+    for (std::uint64_t k = 6; k < 16; ++k) {
+        line->at(k * kUs + kUs / 8, true);
+        line->at(k * kUs + 3 * kUs / 8, false);
+    }
+    run_until(c, 16 * kUs);
+    EXPECT_NEAR(brightness(lamp), 25 + static_cast<std::int64_t>(255 * std::sqrt(steady / 4)), 1);
 }
 
 struct ChangeCase
