@@ -4,6 +4,7 @@
 // its settings.
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "LinkRecorder.h"
+#include "ScriptedLine.h"
 #include "components/common/PartCircuit.h"
 #include "components/electromechanical/DcMotor.h"
 
@@ -104,6 +106,35 @@ TEST(DcMotor, PositionFollowsTheVoltageOverSimulatedTime)
         }
         EXPECT_EQ(rig.recorder->indexes.back(), 0);
     }
+}
+
+// Each voltage counts for the simulated time it was held: a line that
+// drives the motor from 1/8 to 3/8 of each of ten 1 ms windows turns it as
+// the same voltage held for 2.5 ms does (a turn a second at 5 V: 5760 x
+// V / 5 x 2.5e-3).
+TEST(DcMotor, PositionWeighsEachVoltageByTheTimeItWasHeld)
+{
+    using namespace line_test;
+    PartCircuit c(item("DcMotor", "DcMotor-1") + item("Ground", "Ground-1") + wire("DcMotor-1-lPin", "Ground-1-Gnd"),
+                  "reaStep=\"1000000000\"");
+    std::unique_ptr<ScriptedLine> line = line_on_pin(c, "DcMotor-1-rPin", "Line-1", IoPin::output);
+    DcMotor* motor = c.get<DcMotor>("DcMotor-1");
+    line->at(1 * kMs, true);
+    line->at(3 * kMs, false);
+    for (std::uint64_t k = 4; k < 14; ++k) {
+        line->at(k * kMs + kMs / 8, true);
+        line->at(k * kMs + 3 * kMs / 8, false);
+    }
+    c.start();
+    run_until(c, 2 * kMs);
+    const double volts = c.volt("DcMotor-1-rPin");
+    ASSERT_GT(volts, 1);
+    // Each update takes in the window before it: up to 3 ms, then 14 ms.
+    run_until(c, 4 * kMs);
+    const double before = motor->getPosition();
+    EXPECT_NEAR(before, 5760 * volts / 5 * 2e-3, 1e-6);
+    run_until(c, 15 * kMs);
+    EXPECT_NEAR(motor->getPosition() - before, 5760 * volts / 5 * 2.5e-3, 1e-6);
 }
 
 // A new run starts the shaft at 0 again.
