@@ -133,7 +133,8 @@ TEST(LedRgb, RedLightsAndFollowsANewForwardVoltage)
 
 struct OverloadCase
 {
-    double ratio;  // of the blue maximum current
+    int colour;    // the one colour driven
+    double ratio;  // of its maximum current
     bool first;
     bool second;
 };
@@ -142,15 +143,18 @@ class LedRgbOverload : public ::testing::TestWithParam<OverloadCase>
 {
 };
 
-// Only the blue pin driven, through 100 Ω: V = 3.5 + ratio x 0.03 x 100.6.
+// Only the colour's pin driven, through 100 Ω: V = Vf + ratio x 0.03 x
+// 100.6, with Vf 2.4 V for red and 3.5 V for green and blue.
 TEST_P(LedRgbOverload, FlagsWhenAnyColourIsOverloaded)
 {
     const OverloadCase& k = GetParam();
-    PartCircuit c(fedRgb("Pin2", "Pin3", std::to_string(3.5 + k.ratio * 0.03 * 100.6), "100"));
+    const double threshold = k.colour == LedRgb::kRed ? 2.4 : 3.5;
+    PartCircuit c(
+        fedRgb("Pin" + std::to_string(k.colour), "Pin3", std::to_string(threshold + k.ratio * 0.03 * 100.6), "100"));
     LedRgb* rgb = c.get<LedRgb>("LedRgb-1");
     c.start();
     c.windows(5);
-    EXPECT_NEAR(rgb->colour(LedRgb::kBlue)->getAvgCurrent(), k.ratio * 0.03, 1e-6);
+    EXPECT_NEAR(rgb->colour(k.colour)->getAvgCurrent(), k.ratio * 0.03, 1e-6);
     EXPECT_EQ(rgb->warning.load(), k.first);
     EXPECT_EQ(rgb->crashed.load(), k.second);
     c.stop();
@@ -158,9 +162,11 @@ TEST_P(LedRgbOverload, FlagsWhenAnyColourIsOverloaded)
     EXPECT_FALSE(rgb->crashed.load());
 }
 
-INSTANTIATE_TEST_SUITE_P(LedRgb, LedRgbOverload,
-                         ::testing::Values(OverloadCase{1.0, false, false}, OverloadCase{1.6, true, false},
-                                           OverloadCase{2.1, true, true}));
+INSTANTIATE_TEST_SUITE_P(
+    LedRgb, LedRgbOverload,
+    ::testing::Values(OverloadCase{LedRgb::kBlue, 1.0, false, false}, OverloadCase{LedRgb::kBlue, 1.6, true, false},
+                      OverloadCase{LedRgb::kBlue, 2.1, true, true}, OverloadCase{LedRgb::kRed, 1.6, true, false},
+                      OverloadCase{LedRgb::kRed, 2.1, true, true}, OverloadCase{LedRgb::kGreen, 2.1, true, true}));
 
 // Fed from the common pin to the red pin: dark with common cathode; after
 // "CommonCathode" false (which stops the run) and a restart, red lights.
