@@ -9,6 +9,7 @@
 #include "components/common/PartCircuit.h"
 #include "components/outputs/Ammeter.h"
 #include "components/outputs/Probe.h"
+#include "components/outputs/Wire.h"
 #include "properties/comProperty.h"
 
 namespace {
@@ -118,6 +119,69 @@ TEST(Ammeter, KeepsOneRingPerWireMeterWithItsCurrent)
     EXPECT_EQ(ammeter->getCtr(), 1);
 }
 
+// The probe of that id in the circuit (probes share the ids of the parts
+// they measure).
+Probe* probe_of(const PartCircuit& c, const std::string& id)
+{
+    for (Component* component : c.circuit()->getComponents()) {
+        auto* probe = dynamic_cast<Probe*>(component);
+        if (probe && probe->getId() == id)
+            return probe;
+    }
+    return nullptr;
+}
+
+// The meters find what they sample once and keep it while the circuit's
+// structure stands still. After Wire-2 is taken away between two runs it
+// is sampled no more, nor is Resistor-2's upper pin, which no wire reaches
+// now; the next run's nodes carry the probe's values: no current, and the
+// rail's new 10 V on Resistor-1's upper pin.
+TEST(Meter, ARunAfterAStructuralChangeSamplesTheNewCircuit)
+{
+    PartCircuit c(metered(item("Probe", "Resistor-1", {{"voltMes", "lPin"}})
+                          + item("Probe", "Resistor-2", {{"voltMes", "lPin"}})));
+    Ammeter* ammeter = c.get<Ammeter>("Ammeter-1");
+    Probe* probe = probe_of(c, "Resistor-1");
+    Probe* unwired = probe_of(c, "Resistor-2");
+    ASSERT_TRUE(probe && unwired) << c.loadErrors();
+    c.start();
+    c.windows(2);
+    c.stop();
+    {
+        StdoutCapture out;
+        c.circuit()->removeComponent(c.get<Wire>("Wire-2"));
+        c.circuit()->deleteRemoved();
+    }
+    ASSERT_TRUE(c.set("Rail-1", "Voltage", "10"));
+    c.start();
+    c.windows(2);
+
+    EXPECT_EQ(all_samples(ring_of(ammeter, "Wire-2")).size(), 2u);
+    const std::vector<MeterSample> current = all_samples(ring_of(ammeter, "Wire-1"));
+    ASSERT_EQ(current.size(), 4u);
+    EXPECT_NEAR(current.back().value, 0.0, 1e-9);
+    const std::vector<MeterSample> volts = all_samples(ring_of(probe, "Resistor-1-lPin"));
+    ASSERT_EQ(volts.size(), 4u);
+    EXPECT_NEAR(volts.back().value, 10.0, 1e-6);
+    EXPECT_EQ(all_samples(ring_of(unwired, "Resistor-2-lPin")).size(), 2u);
+}
+
+// A pin named during a run is recorded from the next sample on.
+TEST(Probe, APinNamedDuringARunIsRecordedFromTheNextSample)
+{
+    PartCircuit c(metered(item("Probe", "Resistor-2", {{"voltMes", "lPin"}})));
+    Probe* probe = probe_of(c, "Resistor-2");
+    ASSERT_NE(probe, nullptr) << c.loadErrors();
+    c.start();
+    c.windows(2);
+    ASSERT_TRUE(c.set("Resistor-2", "voltMes", "rPin"));
+    c.windows(2);
+    EXPECT_EQ(all_samples(ring_of(probe, "Resistor-2-lPin")).size(), 4u);
+    const std::vector<MeterSample> right = all_samples(ring_of(probe, "Resistor-2-rPin"));
+    ASSERT_EQ(right.size(), 2u);
+    EXPECT_NEAR(right.back().value, 0.0, 1e-6);
+}
+
 TEST(Ammeter, AWireMeterWhoseIdLacksWireIsNotMeasured)
 {
     PartCircuit c(item("Wire", "Sense-1") + item("Ammeter", "Ammeter-1"));
@@ -212,10 +276,7 @@ TEST(Probe, RecordsTheVoltageOfTheNodeHoldingTheNamedPins)
     // The probe shares the id of the part it measures, so its ring names
     // read as that part's pin ids.
     PartCircuit c(metered(item("Probe", "Resistor-2", {{"voltMes", "lPin"}})));
-    Probe* probe = nullptr;
-    for (Component* component : c.circuit()->getComponents())
-        if (auto* p = dynamic_cast<Probe*>(component))
-            probe = p;
+    Probe* probe = probe_of(c, "Resistor-2");
     ASSERT_NE(probe, nullptr) << c.loadErrors();
     ASSERT_TRUE(c.set("Resistor-2", "voltMes", "rPin"));
     probe->setVoltMes("Wire-2-rPin");  // a different pin id on the same node: never matches
