@@ -195,6 +195,8 @@ TEST(Relay, ThresholdsAreStrict)
     }
 }
 
+// A negative drop-out keeps the contacts closed at no coil current; a new
+// run forgets the pulled-in coil, so its first evaluation lets them go.
 TEST(Relay, PullInAtOrBelowZeroIsKeptAndANegativeDropOutLatches)
 {
     RelayRig rig;
@@ -212,6 +214,12 @@ TEST(Relay, PullInAtOrBelowZeroIsKeptAndANegativeDropOutLatches)
     EXPECT_NEAR(rig.relay->getCoilCurrent(), 0.0, 1e-9);
     EXPECT_TRUE(rig.relay->isChecked());
     EXPECT_TRUE(rig.lit());
+
+    rig.c.stop();
+    rig.c.start();
+    rig.c.windows();
+    EXPECT_FALSE(rig.relay->isChecked());
+    EXPECT_FALSE(rig.lit());
 }
 
 TEST(Relay, DoubleThrowMovesThePoleToTheFirstThrowOnPullIn)
