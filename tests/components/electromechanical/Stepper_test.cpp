@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ContactTestSupport.h"
 #include "LinkRecorder.h"
 #include "components/common/PartCircuit.h"
 #include "components/electromechanical/Stepper.h"
@@ -62,11 +63,9 @@ public:
 TEST(Stepper, PinsAndProperties)
 {
     StepperRig rig;
-    std::vector<std::string> ids;
-    for (Pin* pin : rig.stepper->getPins())
-        ids.push_back(pin->getId());
-    EXPECT_EQ(ids, (std::vector<std::string>{"Stepper-1-PinA1", "Stepper-1-PinA2", "Stepper-1-PinCo", "Stepper-1-PinB1",
-                                             "Stepper-1-PinB2"}));
+    EXPECT_EQ(contact_test::pin_ids(*rig.stepper),
+              (std::vector<std::string>{"Stepper-1-PinA1", "Stepper-1-PinA2", "Stepper-1-PinCo", "Stepper-1-PinB1",
+                                        "Stepper-1-PinB2"}));
     EXPECT_EQ(rig.stepper->eElement::getId(), "Stepper-1-eElement");
     EXPECT_EQ(rig.c.prop("Stepper-1", "Bipolar"), "false");
     EXPECT_DOUBLE_EQ(rig.c.value("Stepper-1", "Steps"), 32);
