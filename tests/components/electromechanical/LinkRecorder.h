@@ -1,7 +1,7 @@
 #pragma once
 
 // A component that records the values its driver hands it, for the tests of
-// the components that drive others (motors). Not an item of the circuit:
+// the components that drive others (motors, LEDs). Not an item of the circuit:
 // the test links it with link_to.
 
 #include <string>

@@ -9,6 +9,7 @@
 
 #include "common/StreamCapture.h"
 #include "components/common/PartCircuit.h"
+#include "components/electromechanical/LinkRecorder.h"
 #include "components/outputs/Led.h"
 #include "components/outputs/LedSmd.h"
 #include "components/passive/Capacitor.h"
@@ -289,20 +290,6 @@ TEST(Led, GroundedChangeStopsARunButTheSameValueDoesNot)
     EXPECT_EQ(c.sim()->simState(), Simulator::kStopped);
 }
 
-// Records the values a driver pushes to it.
-class LinkRecorder : public Component
-{
-public:
-    using Component::Component;
-    void setLinkedValue(double value, int index) override
-    {
-        values.push_back(value);
-        indexes.push_back(index);
-    }
-    std::vector<double> values;
-    std::vector<int> indexes;
-};
-
 struct LinkCase
 {
     const char* volts;
@@ -321,7 +308,7 @@ TEST_P(LedLinks, LinkedComponentsGetTheSettledCurrent)
 {
     const LinkCase& l = GetParam();
     PartCircuit c(railResistorLed(l.volts, "100", {{"Links", "Rec-1"}}));
-    LinkRecorder recorder("Recorder", "Rec-1");
+    link_test::LinkRecorder recorder("Rec-1");
     Led* led = c.get<Led>("Led-1");
     led->createLinks({&recorder});
     ASSERT_EQ(led->getLinked().size(), 1u);
