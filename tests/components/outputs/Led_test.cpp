@@ -10,6 +10,7 @@
 #include "common/StreamCapture.h"
 #include "components/common/PartCircuit.h"
 #include "components/electromechanical/LinkRecorder.h"
+#include "components/outputs/IndicatorChecks.h"
 #include "components/outputs/Led.h"
 #include "components/outputs/LedSmd.h"
 #include "components/passive/Capacitor.h"
@@ -144,14 +145,7 @@ TEST(Led, ResistanceChangeDuringARunDimsTheLed)
     c.windows(5);
     EXPECT_EQ(led->getStateText(), "75");
 
-    const ElementStatus* record = nullptr;
-    for (const auto& status : c.sim()->getStatusList())
-        if (status->name == "Led-1")
-            record = status.get();
-    ASSERT_NE(record, nullptr);
-    StatusSample newest;
-    ASSERT_TRUE(record->ring.latest(newest));
-    EXPECT_EQ(newest.text, "75");
+    EXPECT_EQ(latest_text(c.sim(), "Led-1"), "75");
 }
 
 // Only ids with "Led" (or another output text) make an output element.
