@@ -27,13 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The name of a subcircuit: the second "-" part of its id from the end.
-std::string name_from_id(const std::string& id)
-{
-    const std::vector<std::string> parts = split_string(id, '-');
-    return parts.size() >= 2 ? parts[parts.size() - 2] : std::string();
-}
-
 bool starts_with(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -366,7 +359,7 @@ std::unique_ptr<SubCircuit> SubCircuit::makeKind(const std::string& packageType,
 Component* SubCircuit::construct(std::string type, std::string id)
 {
     Chip::loadError = 0;
-    const std::string name = name_from_id(id);
+    const std::string name = chip_name_from_id(id);
     const ComponentSetLoader* sets = current_set_loader;
     if (!sets)
         return nullptr;
