@@ -264,14 +264,8 @@ void SubCircuit::loadSubCircuit(const std::string& path)
     const std::vector<std::string> idParts = split_string(Component::getId(), '-');
     const std::string prefix = idParts.empty() ? std::string() : idParts.back();
     std::vector<Linkable*> linkers;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (line.size() > 4 && starts_with(line, "<item"))
+    for (const std::string& line : split_string(text, '\n')) {
+        if (starts_with(line, "<item"))
             loadItem(line, prefix, linkers);
     }
     // Link texts of the file name inner components.
