@@ -70,7 +70,7 @@ void Potentiometer::setLinkedValue(double value, int index)
 
 void Potentiometer::updateStep()
 {
-    if (!valueChanged.exchange(false))
+    if (!takeValueChanged())
         return;
     const double total = m_resistance.load();
     double a = m_wiperPos.load() * total / 1000;
