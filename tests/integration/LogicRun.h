@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -52,17 +51,6 @@ using LedStates = std::map<std::string, std::string>;
 class LogicRun : public tarnek_test::RealtimeEngineTest
 {
 protected:
-    // Ends the engine of the test and starts another with these options.
-    void restartEngine(const tarnek_test::EngineOptions& options)
-    {
-        host.reset();
-        engine.reset();
-        engine = std::make_unique<tarnek_test::EngineProcess>(options);
-        const std::optional<int> port = engine->waitReady();
-        ASSERT_TRUE(port) << engine->readStderr();
-        host = std::make_unique<tarnek_test::RealtimeHost>(static_cast<unsigned short>(*port));
-    }
-
     void start(const CircuitText& circuit)
     {
         seen.clear();
