@@ -134,11 +134,7 @@ TEST_F(LogicConverters, DacAndAdcConvert)
                                           {"ADC-neg", "-1", 0}}) {
         c.item("ADC", id);
         c.railOn(std::string(id) + "-in0", volts);
-        for (int k = 0; k < 8; ++k) {
-            const std::string led = std::string("Led-") + (id + 4) + std::to_string(k);
-            c.led(std::string(id) + "-out" + std::to_string(k), led);
-            codes[led] = (code >> k) & 1 ? "163" : "0";
-        }
+        merge(codes, leds_on(c, id, id + 4, 8, code));
     }
     start(c);
 
