@@ -3,6 +3,7 @@
 // Rails on the pins of logic devices and the outputs read back, for the
 // logic component tests.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,6 +75,12 @@ inline unsigned out_word(part_test::PartCircuit& c, const std::string& device, i
             word |= 1u << k;
     }
     return word;
+}
+
+// The number of lines in a captured text.
+inline long line_count(const std::string& text)
+{
+    return std::count(text.begin(), text.end(), '\n');
 }
 
 // A circuit run with its own timer and step threads while the host thread
