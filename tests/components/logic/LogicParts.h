@@ -5,13 +5,12 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "common/Eventually.h"
 #include "components/common/PartCircuit.h"
+#include "components/common/ThreadedRun.h"
 #include "framework/IoPin.h"
 
 namespace logic_parts {
@@ -94,21 +93,15 @@ inline void expect_host_updates_during_a_threaded_run(const std::string& items,
 {
     StdoutCapture out;
     StderrCapture err;
-    auto circuit = std::make_unique<Circuit>(part_test::header() + items);
-    Simulator* sim = circuit->getSimulator();
-    sim->startSim(false);
-    const SetFn set = [&circuit](const std::string& id, const std::string& property, const std::string& value) {
-        return circuit->setAttribute({id, property, value}) == 1;
+    part_test::ThreadedRun run(items);
+    const SetFn set = [&run](const std::string& id, const std::string& property, const std::string& value) {
+        return run.set(id, property, value);
     };
     for (int round = 0; round < 200; ++round) {
         change(round, set);
         std::this_thread::yield();
     }
-    const std::uint64_t reached = sim->getSimTime();
-    EXPECT_TRUE(eventually([&] { return sim->getSimTime() >= reached + 10 * sim->getReactiveStep(); }));
-    EXPECT_EQ(sim->getErrorCode(), Simulator::kErrorNone);
-    sim->stopSim();
-    circuit.reset();
+    run.settleAndStop();
 }
 
 }  // namespace logic_parts
