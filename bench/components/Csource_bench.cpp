@@ -10,7 +10,7 @@
 #include <string>
 
 #include "BenchCircuit.h"
-#include "kernel/CircMatrix.h"
+#include "DrivenWindows.h"
 
 namespace {
 
@@ -42,26 +42,9 @@ std::string chain()
 void BM_CsourceChainWindows(benchmark::State& state)
 {
     ManualCircuit circuit(chain());
-    circuit.start();
-    circuit.window();
-    circuit.window();
-    CircMatrix& matrix = *circuit.sim()->getMatrix();
-    const std::uint64_t factorsBefore = matrix.getFactorCount();
-    const std::uint64_t solvesBefore = matrix.getSolveCount();
-    bool high = false;
-    for (auto _ : state) {
-        high = !high;
-        circuit.set("Voltage Source-1", "Value_Volt", high ? "2" : "1");
-        circuit.window();
-    }
-    if (matrix.getFactorCount() != factorsBefore) {
-        state.SkipWithError("a window refactored although only currents changed");
-        return;
-    }
-    state.counters["windows_per_cpu_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["solves_per_window"] =
-        static_cast<double>(matrix.getSolveCount() - solvesBefore) / static_cast<double>(state.iterations());
+    bench::windows_without_refactor(
+        state, circuit, [&](std::uint64_t n) { circuit.set("Voltage Source-1", "Value_Volt", n % 2 == 0 ? "2" : "1"); },
+        "a window refactored although only currents changed");
 }
 BENCHMARK(BM_CsourceChainWindows);
 

@@ -11,26 +11,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <memory>
 #include <string>
 
-#include "common/StreamCapture.h"
-#include "framework/Circuit.h"
-#include "kernel/Simulator.h"
+#include "BenchCircuit.h"
+#include "DrivenWindows.h"
 
 namespace {
 
-std::string item(const std::string& type, const std::string& id, const std::string& attributes = "")
-{
-    return "<item itemtype=\"" + type + "\" CircId=\"" + id + "\" " + attributes + " />\n";
-}
-
-std::string wire(int n, const std::string& from, const std::string& to)
-{
-    return "<item itemtype=\"Connector\" uid=\"Connector-" + std::to_string(n) + "\" startpinid=\"" + from
-           + "\" endpinid=\"" + to + "\" />\n";
-}
+using bench::item;
 
 std::string transformer_circuit(int windings)
 {
@@ -38,31 +26,20 @@ std::string transformer_circuit(int windings)
     for (int i = 2; i < windings; ++i)
         secondary += ",1";
     const std::string last = "T-1-S0" + std::to_string(windings - 1) + "Pin";
-    return "<circuit version=\"111\" rev=\"1909\" stepSize=\"1000000\" stepsPS=\"10000\" NLsteps=\"100000\" "
-           "reaStep=\"1000000\" animate=\"0\" >\n"
-           + item("Rail", "Rail-1", "Voltage=\"5\"") + item("Resistor", "R-1", "Resistance=\"1 k\"")
+    bench::Wires wire;
+    return bench::header(1000000) + item("Rail", "Rail-1", "Voltage=\"5\"")
+           + item("Resistor", "R-1", "Resistance=\"1 k\"")
            + item("Transformer", "T-1", "Secondary=\"" + secondary + "\"")
            + item("Resistor", "R-2", "Resistance=\"1 k\"") + item("Ground", "G-1") + item("Ground", "G-2")
-           + item("Ground", "G-3") + wire(1, "Rail-1-outnod", "R-1-lPin") + wire(2, "R-1-rPin", "T-1-P00Pin")
-           + wire(3, "T-1-P01Pin", "G-1-Gnd") + wire(4, "T-1-S00Pin", "G-2-Gnd") + wire(5, last, "R-2-lPin")
-           + wire(6, "R-2-rPin", "G-3-Gnd");
-}
-
-// The circuit, stepped by hand: one window per batch.
-std::unique_ptr<Circuit> load(int windings)
-{
-    StdoutCapture out;
-    auto circuit = std::make_unique<Circuit>(transformer_circuit(windings));
-    circuit->getSimulator()->setManualTicks(true);
-    circuit->getSimulator()->setWallClock([] { return std::int64_t{1000}; });
-    return circuit;
+           + item("Ground", "G-3") + wire("Rail-1-outnod", "R-1-lPin") + wire("R-1-rPin", "T-1-P00Pin")
+           + wire("T-1-P01Pin", "G-1-Gnd") + wire("T-1-S00Pin", "G-2-Gnd") + wire(last, "R-2-lPin")
+           + wire("R-2-rPin", "G-3-Gnd");
 }
 
 void BM_TransformerWindows(benchmark::State& state)
 {
-    const int windings = static_cast<int>(state.range(0));
-    std::unique_ptr<Circuit> circuit = load(windings);
-    Simulator* sim = circuit->getSimulator();
+    bench::ManualCircuit circuit(transformer_circuit(static_cast<int>(state.range(0))));
+    Simulator* sim = circuit.sim();
     StdoutCapture out;
     sim->startSim(false);
     for (int i = 0; i < 100; ++i)  // past the first solves
@@ -76,9 +53,8 @@ BENCHMARK(BM_TransformerWindows)->Arg(2)->Arg(64);
 
 void BM_TransformerStart(benchmark::State& state)
 {
-    const int windings = static_cast<int>(state.range(0));
-    std::unique_ptr<Circuit> circuit = load(windings);
-    Simulator* sim = circuit->getSimulator();
+    bench::ManualCircuit circuit(transformer_circuit(static_cast<int>(state.range(0))));
+    Simulator* sim = circuit.sim();
     StdoutCapture out;
     for (auto _ : state) {
         sim->startSim(false);

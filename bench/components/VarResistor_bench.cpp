@@ -12,6 +12,7 @@
 #include <string>
 
 #include "BenchCircuit.h"
+#include "DrivenWindows.h"
 #include "kernel/CircMatrix.h"
 
 namespace {
@@ -53,18 +54,9 @@ std::string chain()
 void BM_DialPartsUnchanged(benchmark::State& state)
 {
     ManualCircuit circuit(chain());
-    circuit.start();
-    circuit.window();  // applies every part's value
-    CircMatrix& matrix = *circuit.sim()->getMatrix();
-    const std::uint64_t factorsBefore = matrix.getFactorCount();
-    for (auto _ : state)
-        circuit.window();
-    if (matrix.getFactorCount() != factorsBefore) {
-        state.SkipWithError("a window refactored although no value changed");
-        return;
-    }
-    state.counters["windows_per_cpu_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    // The windows before the measured ones apply every part's value.
+    bench::windows_without_refactor(
+        state, circuit, [](std::uint64_t) {}, "a window refactored although no value changed");
 }
 BENCHMARK(BM_DialPartsUnchanged);
 

@@ -35,6 +35,10 @@ public:
     // Set by the thread that moves the dial, read and cleared by the
     // update step.
     std::atomic<bool> valueChanged{true};
+    // Takes the change: true (and cleared) when it was raised. A plain read
+    // first, so the update step pays for the atomic exchange only when there
+    // is a change to take.
+    bool takeValueChanged() { return valueChanged.load(std::memory_order_acquire) && valueChanged.exchange(false); }
 
 private:
     std::atomic<double> m_scale{1.0};

@@ -5,37 +5,18 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
-#include <utility>
 #include <vector>
 
 #include "LogicRun.h"
+#include "integration/ProbeRunTest.h"
 
 namespace {
 
 using namespace logic_run;
-using Samples = std::vector<std::pair<std::uint64_t, double>>;
 
 class LogicConverters : public LogicRun
 {
 protected:
-    // The samples of a probe record until one is at or after `until` ps.
-    Samples probeUntil(const std::string& record, std::uint64_t until)
-    {
-        Samples samples;
-        while (samples.empty() || samples.back().first < until) {
-            std::optional<nlohmann::json> f = host->frame();
-            if (!f) {
-                ADD_FAILURE() << "the stream stopped\n" << engine->readLog().substr(0, 4000);
-                return samples;
-            }
-            if (!f->contains(record))
-                continue;
-            for (const nlohmann::json& pair : f->at(record))
-                samples.emplace_back(pair.at(0).get<std::uint64_t>(), pair.at(1).get<double>());
-        }
-        return samples;
-    }
-
     // The newest value of a probe record once it has stayed within `tolerance`
     // of `wanted` for a few frames; the last value seen otherwise.
     double settlesAt(const std::string& record, double wanted, double tolerance)
@@ -55,13 +36,15 @@ protected:
     }
 };
 
+using LogicConverterProbes = tarnek_test::ProbeRunTest;
+
 // Supply 5 V, 1 kOhm from the supply to discharge, 10 kOhm from discharge to
 // threshold and trigger, 10 uF to ground, control unwired, a 10 kOhm load on
 // the output, 100 us step windows. Output high: 3.7 V through 3.5 ohm into
 // 10 kOhm. First high phase ln 3 x 110 ms = 120.8 ms (the capacitor starts
 // empty), then ln 2 x 110 ms = 76.2 ms high and about ln 2 x 100 ms low
 // (69.5 ms with the discharge switch's offset and the step), 6.86 Hz.
-TEST_F(LogicConverters, A555AstableRunsAtItsRcTimes)
+TEST_F(LogicConverterProbes, A555AstableRunsAtItsRcTimes)
 {
     constexpr std::uint64_t kStep = 100000000;  // 100 us
     CircuitText c(kStep, 85);                   // about 15,000 windows per second
@@ -90,14 +73,17 @@ TEST_F(LogicConverters, A555AstableRunsAtItsRcTimes)
     c.item("Probe", "Resistor-load", "voltMes=\"lPin\"");
     c.wire("Lm555-1-ePin2", "Resistor-load-lPin");
     c.wire("Resistor-load-rPin", "Ground-3-Gnd");
-    start(c);
+    const std::string record = "Resistor-load-lPin";
+    samples[record];
+    ASSERT_TRUE(host->send(tarnek_test::start_message(c.text())));
 
-    const Samples samples = probeUntil("Resistor-load-lPin", 900000000000ULL);  // 900 ms
-    ASSERT_FALSE(samples.empty());
+    collectUntil(900000000000ULL);  // 900 ms
+    const tarnek_test::Samples& out = samples[record];
+    ASSERT_FALSE(out.empty());
     std::vector<double> rises, falls;  // in ms
-    bool high = samples.front().second > 1.85;
+    bool high = out.front().value > 1.85;
     ASSERT_TRUE(high) << "the output starts high: the capacitor starts empty";
-    for (const auto& [time, volts] : samples) {
+    for (const auto& [time, volts] : out) {
         if (volts > 1.85) {
             EXPECT_NEAR(volts, 3.699, 0.001) << "at " << time << " ps";
         } else {
@@ -148,11 +134,7 @@ TEST_F(LogicConverters, DacAndAdcConvert)
                                           {"ADC-neg", "-1", 0}}) {
         c.item("ADC", id);
         c.railOn(std::string(id) + "-in0", volts);
-        for (int k = 0; k < 8; ++k) {
-            const std::string led = std::string("Led-") + (id + 4) + std::to_string(k);
-            c.led(std::string(id) + "-out" + std::to_string(k), led);
-            codes[led] = (code >> k) & 1 ? "163" : "0";
-        }
+        merge(codes, leds_on(c, id, id + 4, 8, code));
     }
     start(c);
 

@@ -8,24 +8,6 @@ namespace {
 
 using namespace logic_run;
 
-// LEDs "Led-<name>o<k>" on the outputs 0 to count - 1 of `device`; the
-// texts they should show when only the outputs in `lit` are high.
-LedStates leds_on(CircuitText& c, const std::string& device, const std::string& name, int count, unsigned lit)
-{
-    LedStates states;
-    for (int k = 0; k < count; ++k) {
-        const std::string led = "Led-" + name + "o" + std::to_string(k);
-        c.led(device + "-out" + std::to_string(k), led);
-        states[led] = (lit >> k) & 1 ? "163" : "0";
-    }
-    return states;
-}
-
-void merge(LedStates& into, const LedStates& from)
-{
-    into.insert(from.begin(), from.end());
-}
-
 class LogicDecoders : public LogicRun
 {
 };
@@ -78,15 +60,9 @@ TEST_F(LogicDecoders, TheSegmentDecoderDrivesItsSegmentsAndTakesCustomTables)
 
     // The piece "x" fails: entries 0 to 5 took 7, so value 5 lights a, b, c.
     EXPECT_EQ(update("BcdTo7S-1", "Custom_Segments", "7,7,7,7,7,7,x"), false);
-    LedStates abc;
-    for (int k = 0; k < 7; ++k)
-        abc["Led-sego" + std::to_string(k)] = k < 3 ? "163" : "0";
-    ASSERT_TRUE(ledsShow(abc));
+    ASSERT_TRUE(ledsShow(led_states("seg", 7, 0b111)));
     EXPECT_EQ(update("BcdTo7S-1", "Custom_Segments", "1,2,4"), true);
-    LedStates dark;
-    for (int k = 0; k < 7; ++k)
-        dark["Led-sego" + std::to_string(k)] = "0";
-    EXPECT_TRUE(ledsShow(dark));
+    EXPECT_TRUE(ledsShow(led_states("seg", 7, 0)));
 }
 
 TEST_F(LogicDecoders, DecodersLightOneOutputAndTheEncoderDrivesTheHighestLine)

@@ -127,13 +127,15 @@ void write_family_file(const std::filesystem::path& runFolder)
            "After=1;outHip=0.2\n";
 }
 
-TEST_F(LogicGates, FamiliesFromTheFileBesideTheEngineSetThresholdsAndLevels)
+// An engine with the family file beside it.
+class LogicFamilyFile : public LogicRun
 {
-    tarnek_test::EngineOptions options;
-    options.copyExecutable = true;
-    options.prepare = write_family_file;
-    restartEngine(options);
+protected:
+    tarnek_test::EngineOptions engineOptions() const override { return preparedCopy(write_family_file); }
+};
 
+TEST_F(LogicFamilyFile, FamiliesFromTheFileBesideTheEngineSetThresholdsAndLevels)
+{
     CircuitText c;
     // 3.3 V high level from the first line.
     gate(c, "Buffer", "Buffer-low", {"5"}, "Led-low", "Family=\"LowOut\"");

@@ -40,12 +40,7 @@ TEST_F(LogicRouting, MuxAndDemuxRouteTheSelectedLine)
     c.railOn("Demux-1-in0", "5");
     c.railOn("Demux-1-in2", "5");
     const std::string dataIn = c.railOn("Demux-1-in3", "5");
-    LedStates demux;
-    for (int k = 0; k < 8; ++k) {
-        const std::string led = "Led-o" + std::to_string(k);
-        c.led("Demux-1-out" + std::to_string(k), led);
-        demux[led] = k == 5 ? "163" : "0";
-    }
+    const LedStates demux = leds_on(c, "Demux-1", "demux", 8, 1u << 5);
     start(c);
 
     LedStates expected = demux;
@@ -58,7 +53,7 @@ TEST_F(LogicRouting, MuxAndDemuxRouteTheSelectedLine)
     ASSERT_TRUE(ledsShow({{"Led-y", "163"}, {"Led-ny", "0"}}));
 
     ASSERT_EQ(update(dataIn, "Voltage", "0"), true);
-    ASSERT_TRUE(ledsShow({{"Led-o5", "0"}}));
+    ASSERT_TRUE(ledsShow({{"Led-demuxo5", "0"}}));
     ASSERT_EQ(update(dataIn, "Voltage", "5"), true);
     EXPECT_TRUE(ledsShow(demux));
 }

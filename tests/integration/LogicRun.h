@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -48,21 +47,34 @@ private:
 
 using LedStates = std::map<std::string, std::string>;
 
+// The texts of the LEDs "Led-<name>o<k>", k from 0 to count - 1, when only
+// the outputs in `lit` are high.
+inline LedStates led_states(const std::string& name, int count, unsigned lit)
+{
+    LedStates states;
+    for (int k = 0; k < count; ++k)
+        states["Led-" + name + "o" + std::to_string(k)] = (lit >> k) & 1 ? "163" : "0";
+    return states;
+}
+
+// LEDs "Led-<name>o<k>" on the outputs 0 to count - 1 of `device`; the
+// texts they should show when only the outputs in `lit` are high.
+inline LedStates leds_on(CircuitText& c, const std::string& device, const std::string& name, int count, unsigned lit)
+{
+    for (int k = 0; k < count; ++k)
+        c.led(device + "-out" + std::to_string(k), "Led-" + name + "o" + std::to_string(k));
+    return led_states(name, count, lit);
+}
+
+inline void merge(LedStates& into, const LedStates& from)
+{
+    into.insert(from.begin(), from.end());
+}
+
 // One engine and its host connection per test.
 class LogicRun : public tarnek_test::RealtimeEngineTest
 {
 protected:
-    // Ends the engine of the test and starts another with these options.
-    void restartEngine(const tarnek_test::EngineOptions& options)
-    {
-        host.reset();
-        engine.reset();
-        engine = std::make_unique<tarnek_test::EngineProcess>(options);
-        const std::optional<int> port = engine->waitReady();
-        ASSERT_TRUE(port) << engine->readStderr();
-        host = std::make_unique<tarnek_test::RealtimeHost>(static_cast<unsigned short>(*port));
-    }
-
     void start(const CircuitText& circuit)
     {
         seen.clear();

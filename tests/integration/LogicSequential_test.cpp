@@ -252,13 +252,8 @@ TEST_F(LogicSequentialLeds, OpenSetAndResetAndTheShiftRegister)
     c.item("ShiftReg", "ShiftReg-1");
     const std::string data = c.railOn("ShiftReg-1-in0", "5");
     c.railOn("ShiftReg-1-in2", "5");
-    logic_run::LedStates full, empty;
-    for (int k = 0; k < 8; ++k) {
-        const std::string led = "Led-s" + std::to_string(k);
-        c.led("ShiftReg-1-out" + std::to_string(k), led);
-        full[led] = "163";
-        empty[led] = "0";
-    }
+    const logic_run::LedStates full = logic_run::leds_on(c, "ShiftReg-1", "s", 8, 0xFF);
+    const logic_run::LedStates empty = logic_run::led_states("s", 8, 0);
     clock_to(c, "1", "100 Hz", {"FlipFlopD-1-in3", "ShiftReg-1-in1"});
     start(c);
 

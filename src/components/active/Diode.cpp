@@ -3,13 +3,13 @@
 #include <cerrno>
 #include <cmath>
 
-#include "components/active/MidNode.h"
 #include "components/active/Refusal.h"
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
 #include "kernel/DiodeModel.h"
 #include "kernel/Simulator.h"
 #include "kernel/eNode.h"
+#include "kernel/midNode.h"
 #include "properties/numberText.h"
 #include "properties/propertyAdapters.h"
 

@@ -174,14 +174,12 @@ void MuxAnalog::runEvent()
     const double connected = m_admit.load();
     for (std::size_t i = 0; i < m_resistors.size(); ++i) {
         eResistor& channel = *m_resistors[i];
+        // Only a channel whose state changes is stamped again.
         const bool selected = m_enabled && static_cast<int>(i) == m_selected;
-        if (!m_enabled) {
-            channel.setAdmit(kOpenAdmit);
-        } else if (selected && channel.getAdmit() == kOpenAdmit) {
+        if (selected && channel.getAdmit() == kOpenAdmit)
             channel.setAdmit(connected);
-        } else if (!selected && channel.getAdmit() != kOpenAdmit) {
+        else if (!selected && channel.getAdmit() != kOpenAdmit)
             channel.setAdmit(kOpenAdmit);
-        }
     }
 }
 

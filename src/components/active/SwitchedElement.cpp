@@ -1,11 +1,11 @@
 #include "components/active/SwitchedElement.h"
 
-#include "components/active/MidNode.h"
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"
 #include "kernel/eDiode.h"
 #include "kernel/eNode.h"
 #include "kernel/eResistor.h"
+#include "kernel/midNode.h"
 #include "properties/propertyAdapters.h"
 
 namespace {

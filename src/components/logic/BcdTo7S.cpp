@@ -10,8 +10,7 @@ BcdTo7S::BcdTo7S(std::string type, std::string id) : BcdBase(std::move(type), id
     init({"IL03S0", "IL04S1", "IL05S2", "IL06S3", "OR01a", "OR02b", "OR03c", "OR04d", "OR05e", "OR06f", "OR07g"});
     setOePin(createPin("IU01OE ", id + "-in4"));
 
-    m_resetPin = new IoPin(id + "-Pin_reset", 0, this, IoPin::input);
-    initPin(m_resetPin, "L02RST");
+    m_resetPin = createPin("IL02RST", id + "-Pin_reset");
     m_otherPins.push_back(m_resetPin);
     m_resetPin->removeConnector();
     m_resetPin->setInverted(true);

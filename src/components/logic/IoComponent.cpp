@@ -126,6 +126,11 @@ void IoComponent::updateOutputs()
     if (m_nextOutWord == m_outWord)
         return;
     m_outWord = m_nextOutWord;
+    driveOutWord();
+}
+
+void IoComponent::driveOutWord()
+{
     const std::size_t count = std::min<std::size_t>(m_outPins.size(), kMaxOutputs);
     for (std::size_t i = 0; i < count; ++i)
         m_outPins[i]->scheduleState((m_outWord >> i) & 1u, 0);
@@ -157,9 +162,7 @@ void IoComponent::runOutQueue()
         if (sim && element)
             sim->addEvent(due - sim->getSimTime(), element);
     }
-    const std::size_t count = std::min<std::size_t>(m_outPins.size(), kMaxOutputs);
-    for (std::size_t i = 0; i < count; ++i)
-        m_outPins[i]->scheduleState((m_outWord >> i) & 1u, 0);
+    driveOutWord();
 }
 
 // --- Family setters that reach the pins ---

@@ -142,4 +142,8 @@ protected:
     std::vector<IoPin*> m_inPins;
     std::vector<IoPin*> m_outPins;
     std::vector<IoPin*> m_otherPins;
+
+private:
+    // Drives output pin i from bit i of the output word.
+    void driveOutWord();
 };

@@ -8,8 +8,7 @@ LatchD::LatchD(std::string type, std::string id) : LogicComponent(std::move(type
 {
     setOePin(createPin("IR00OE", id + "-Pin_outEnable"));
     setClockPin(new IoPin(id + "-Pin_clock", 0, this, IoPin::input));
-    m_resetPin = new IoPin(id + "-Pin_reset", 0, this, IoPin::input);
-    initPin(m_resetPin, "L03RST");
+    m_resetPin = createPin("IL03RST", id + "-Pin_reset");
     m_otherPins.push_back(m_resetPin);
     setTriggerMode(triggerEnable);
     setChannels(8);

@@ -26,7 +26,7 @@ Clock::~Clock() = default;
 
 void Clock::updateStep()
 {
-    if (!eElement::changed.exchange(false))
+    if (!eElement::takeChanged())
         return;
     Simulator* sim = Simulator::self();
     if (sim)

@@ -92,10 +92,7 @@ void ClockBase::setLinkedValue(double value, int)
 
 void ClockBase::stamp()
 {
-    setFreq(getFreq());
-    Simulator* sim = Simulator::self();
-    if (!sim || sim->simState() != Simulator::kPaused)
-        eElement::changed = true;
+    setFreq(getFreq());  // raises the element's changed: the restart
 }
 
 void ClockBase::updateOutput()

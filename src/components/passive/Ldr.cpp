@@ -32,7 +32,7 @@ void Ldr::setR1(int ohms)
 
 void Ldr::updateStep()
 {
-    if (valueChanged.exchange(false))
+    if (takeValueChanged())
         applyResistance(static_cast<double>(m_r1.load()) * std::pow(getVal(), -m_gamma.load()));
 }
 

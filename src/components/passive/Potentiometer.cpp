@@ -4,8 +4,8 @@
 
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
-#include "kernel/Simulator.h"
 #include "kernel/eNode.h"
+#include "kernel/midNode.h"
 #include "properties/propertyAdapters.h"
 
 Potentiometer::Potentiometer(std::string type, std::string id)
@@ -70,7 +70,7 @@ void Potentiometer::setLinkedValue(double value, int index)
 
 void Potentiometer::updateStep()
 {
-    if (!valueChanged.exchange(false))
+    if (!takeValueChanged())
         return;
     const double total = m_resistance.load();
     double a = m_wiperPos.load() * total / 1000;
@@ -89,8 +89,8 @@ void Potentiometer::initialize()
 {
     if (eNode* wiper = m_pinM->getNode())
         m_midNode = wiper;
-    else  // a node with an id belongs to the Simulator's node list
-        m_midNode = Simulator::self() ? new eNode(Dialed::getId() + "-mideNode") : nullptr;
+    else
+        m_midNode = new_mid_node(Dialed::getId());
     m_pinM->setNode(m_midNode);
     m_ePinA.setNode(m_midNode);
     m_ePinB.setNode(m_midNode);

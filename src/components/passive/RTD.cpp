@@ -25,7 +25,7 @@ double RTD::resistanceFor(double celsius) const
 
 void RTD::updateStep()
 {
-    if (valueChanged.exchange(false))
+    if (takeValueChanged())
         applyResistance(resistanceFor(getVal()));
 }
 

@@ -3,6 +3,7 @@
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"
 #include "kernel/eNode.h"
+#include "kernel/midNode.h"
 
 Reactive::Reactive(std::string type, std::string id) : Comp2Pin(std::move(type), id), eReactive(id)
 {
@@ -52,10 +53,7 @@ void Reactive::initialize()
 {
     warning = false;
     crashed = false;
-    // A node with an id belongs to the Simulator's node list, which deletes
-    // it when the next run builds its nodes; without a Simulator nothing
-    // would, so none is made.
-    m_midNode = Simulator::self() ? new eNode(eElement::getId() + "-mideNode") : nullptr;
+    m_midNode = new_mid_node(eElement::getId());
 }
 
 void Reactive::stamp()

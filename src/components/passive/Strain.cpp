@@ -31,7 +31,7 @@ double Strain::resistanceFor(double force) const
 
 void Strain::updateStep()
 {
-    if (valueChanged.exchange(false))
+    if (takeValueChanged())
         applyResistance(resistanceFor(getVal()));
 }
 

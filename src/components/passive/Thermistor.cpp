@@ -44,7 +44,7 @@ double Thermistor::resistanceFor(double celsius) const
 
 void Thermistor::updateStep()
 {
-    if (valueChanged.exchange(false))
+    if (takeValueChanged())
         applyResistance(resistanceFor(getVal()));
 }
 

@@ -14,7 +14,7 @@ VarResistor::~VarResistor() = default;
 
 void VarResistor::updateStep()
 {
-    if (valueChanged.exchange(false))
+    if (takeValueChanged())
         setRes(getVal());
 }
 

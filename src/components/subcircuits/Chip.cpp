@@ -42,6 +42,12 @@ std::string without_blanks(std::string text)
 
 }  // namespace
 
+std::string chip_name_from_id(const std::string& id)
+{
+    const std::vector<std::string> parts = split_string(id, '-');
+    return parts.size() >= 2 ? parts[parts.size() - 2] : std::string();
+}
+
 const std::vector<std::string>& subcircuit_type_texts()
 {
     static const std::vector<std::string> texts = {"None", "Logic", "Board", "Shield", "Module"};
@@ -73,11 +79,9 @@ bool read_leading_int(const std::string& text, int& value)
     return true;
 }
 
-Chip::Chip(std::string type, std::string id) : Component(std::move(type), id), eElement(id)
+Chip::Chip(std::string type, std::string id)
+    : Component(std::move(type), id), eElement(id), m_name(chip_name_from_id(id))
 {
-    const std::vector<std::string> parts = split_string(id, '-');
-    if (parts.size() >= 2)
-        m_name = parts[parts.size() - 2];
     m_enumUids = subcircuit_type_texts();
     m_enumNames = subcircuit_type_texts();
 }

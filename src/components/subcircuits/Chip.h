@@ -91,6 +91,9 @@ private:
     std::vector<std::filesystem::path> m_readRoots;
 };
 
+// The name of a chip in its id: the second "-" part from the end (empty
+// when the id has fewer parts).
+std::string chip_name_from_id(const std::string& id);
 // The five subcircuit type texts, in index order.
 const std::vector<std::string>& subcircuit_type_texts();
 // The leading decimal integer of a text (blanks skipped, optional sign);

@@ -27,13 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The name of a subcircuit: the second "-" part of its id from the end.
-std::string name_from_id(const std::string& id)
-{
-    const std::vector<std::string> parts = split_string(id, '-');
-    return parts.size() >= 2 ? parts[parts.size() - 2] : std::string();
-}
-
 bool starts_with(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -271,14 +264,8 @@ void SubCircuit::loadSubCircuit(const std::string& path)
     const std::vector<std::string> idParts = split_string(Component::getId(), '-');
     const std::string prefix = idParts.empty() ? std::string() : idParts.back();
     std::vector<Linkable*> linkers;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (line.size() > 4 && starts_with(line, "<item"))
+    for (const std::string& line : split_string(text, '\n')) {
+        if (starts_with(line, "<item"))
             loadItem(line, prefix, linkers);
     }
     // Link texts of the file name inner components.
@@ -366,7 +353,7 @@ std::unique_ptr<SubCircuit> SubCircuit::makeKind(const std::string& packageType,
 Component* SubCircuit::construct(std::string type, std::string id)
 {
     Chip::loadError = 0;
-    const std::string name = name_from_id(id);
+    const std::string name = chip_name_from_id(id);
     const ComponentSetLoader* sets = current_set_loader;
     if (!sets)
         return nullptr;

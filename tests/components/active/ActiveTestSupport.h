@@ -1,7 +1,8 @@
 #pragma once
 
 // Shared by the tests of the analog semiconductor devices: a root finder for
-// the analytic operating points, and the table test of property updates (a
+// the analytic operating points, the exact solution of a junction in series
+// with resistances, and the table test of property updates (a
 // new item of the type gets the update; its answer, the value read back and
 // the log line are checked).
 
@@ -31,6 +32,46 @@ inline double bisect(const std::function<double(double)>& f, double lo, double h
     }
     return (lo + hi) / 2;
 }
+
+// The thermal voltage the junctions use, and the saturation current of the
+// "Diode Default" model.
+constexpr double kVt = 0.025865;
+constexpr double kDefaultIs = 171.4352819281e-9;
+
+// A junction diode of "Diode Default" (unless given other values) in
+// series with the resistance rs, solved exactly.
+struct Junction
+{
+    double is = kDefaultIs;
+    double n = 2;
+    double bv = 0;
+    double rs = 0.05;
+
+    // The junction current at junction voltage vd, breakdown included.
+    double current(double vd) const
+    {
+        const double forward = is * (std::exp(vd / (n * kVt)) - 1);
+        if (bv == 0 || vd >= 0)
+            return forward;
+        const double knee = bv - kVt * std::log(0.005 / is - 1);
+        return forward - is * std::exp((-vd - knee) / kVt);
+    }
+
+    // The voltage across the device (junction and series resistance) of a
+    // rail of `volts` through `ohms`, forward (anode on the resistor) or
+    // reversed.
+    double across(double volts, double ohms, bool reversed) const
+    {
+        const double sign = reversed ? -1 : 1;
+        const double vd = bisect(
+            [&](double v) {
+                const double i = current(v);
+                return (volts - sign * (v + i * rs)) / ohms - sign * i;
+            },
+            -volts - 1, volts + 1);
+        return sign * (vd + current(vd) * rs);
+    }
+};
 
 // One host update of a property and what it must leave.
 struct UpdateCase

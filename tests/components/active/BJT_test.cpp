@@ -15,10 +15,9 @@
 namespace {
 
 using namespace part_test;
+using active_test::kVt;
 using active_test::PropertyUpdates;
 using active_test::UpdateCase;
-
-constexpr double kVt = 0.025865;
 constexpr double kDefaultThreshold = 0.6707355264351943;
 
 // An amplifier stage in its active region: the base fed from 5 V through

@@ -19,11 +19,12 @@
 namespace {
 
 using namespace part_test;
+using active_test::Junction;
+using active_test::kDefaultIs;
+using active_test::kVt;
 using active_test::PropertyUpdates;
 using active_test::UpdateCase;
 
-constexpr double kVt = 0.025865;
-constexpr double kDefaultIs = 171.4352819281e-9;
 constexpr double kDefaultThreshold = 0.6347668814648392;
 
 // A rail through `ohms` into the diode; `reversed` puts the cathode on the
@@ -38,39 +39,6 @@ std::string rail_diode(const std::string& type, const std::string& volts, bool r
         return parts + wire("R-1-rPin", "D-1-rPin") + wire("D-1-lPin", "Ground-1-Gnd");
     return parts + wire("R-1-rPin", "D-1-lPin") + wire("D-1-rPin", "Ground-1-Gnd");
 }
-
-// The junction current at junction voltage vd, breakdown included.
-struct Junction
-{
-    double is = kDefaultIs;
-    double n = 2;
-    double bv = 0;
-    double rs = 0.05;
-
-    double current(double vd) const
-    {
-        const double forward = is * (std::exp(vd / (n * kVt)) - 1);
-        if (bv == 0 || vd >= 0)
-            return forward;
-        const double knee = bv - kVt * std::log(0.005 / is - 1);
-        return forward - is * std::exp((-vd - knee) / kVt);
-    }
-
-    // The voltage across the device (junction and series resistor) of a
-    // rail of `volts` through `ohms`, forward (anode on the resistor) or
-    // reversed.
-    double across(double volts, double ohms, bool reversed) const
-    {
-        const double sign = reversed ? -1 : 1;
-        const double vd = active_test::bisect(
-            [&](double v) {
-                const double i = current(v);
-                return (volts - sign * (v + i * rs)) / ohms - sign * i;
-            },
-            -volts - 1, volts + 1);
-        return sign * (vd + current(vd) * rs);
-    }
-};
 
 // The junction stops re-linearising once it moves less than 10 mV in a
 // pass; what the last step leaves is within 2 mV of the exact solution.

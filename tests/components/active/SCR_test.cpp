@@ -3,7 +3,6 @@
 // filter, settings of 0), and a thyristor fired, latched and turned off in
 // a circuit against the on and off circuits solved exactly.
 
-#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,8 +14,6 @@
 namespace {
 
 using namespace part_test;
-using switched_test::blocking;
-using switched_test::conducting;
 
 // The anode through 470 Ohm from 12 V, the gate through 220 Ohm from its
 // rail (set by hand in the rule tests).

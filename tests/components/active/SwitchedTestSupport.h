@@ -41,11 +41,7 @@ inline std::string stage(const std::string& type, const std::string& volts, cons
 // `ohms`: a junction of "Diode Default" in series with `onOhms`.
 inline double conducting(double volts, double ohms, double onOhms)
 {
-    constexpr double nVt = 2 * 0.025865;
-    constexpr double is = 171.4352819281e-9;
-    const double current = active_test::bisect(
-        [&](double i) { return volts - ohms * i - onOhms * i - nVt * std::log(i / is + 1); }, 0, volts / ohms);
-    return volts - ohms * current;
+    return active_test::Junction{active_test::kDefaultIs, 2, 0, onOhms}.across(volts, ohms, false);
 }
 
 // The voltage across a device that is off: its pins see `offOhms`.

@@ -16,7 +16,6 @@ namespace {
 
 using namespace part_test;
 using switched_test::blocking;
-using switched_test::conducting;
 
 constexpr double kOnOhms = 0.01;
 

@@ -66,6 +66,7 @@ TEST_F(Decoder, ItsIdIsNoOutputElementAndItsPinsAreNamedByRole)
     EXPECT_NE(c.circuit()->getPin("D-1-in4"), nullptr);
     EXPECT_EQ(decoder()->getOePin(), c.circuit()->getPin("D-1-in4"));
     EXPECT_EQ(decoder()->getResetPin(), c.circuit()->getPin("D-1-Pin_reset"));
+    EXPECT_EQ(decoder()->getResetPin()->getPinMode(), IoPin::input);
     EXPECT_EQ(decoder()->getOtherPins().size(), 1u);
     EXPECT_NE(c.circuit()->getPin("D-1-out6"), nullptr);
 }

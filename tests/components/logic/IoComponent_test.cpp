@@ -2,11 +2,11 @@
 // the family setters with their bounds and refusals, and the standard
 // property lists, on gates and on a small device of the test's own.
 
-#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
 
+#include "LogicParts.h"
 #include "common/StreamCapture.h"
 #include "components/common/PartCircuit.h"
 #include "components/logic/AndGate.h"
@@ -17,11 +17,8 @@
 namespace {
 
 using namespace part_test;
-
-long line_count(const std::string& text)
-{
-    return std::count(text.begin(), text.end(), '\n');
-}
+using logic_parts::io_pin;
+using logic_parts::line_count;
 
 // A device with the pins a test asks for, built inside a PartCircuit.
 class TestDevice : public LogicComponent
@@ -35,11 +32,6 @@ public:
     }
     std::vector<IoPin*>& otherPins() { return m_otherPins; }
 };
-
-IoPin* pin_of(PartCircuit& c, const std::string& id)
-{
-    return dynamic_cast<IoPin*>(c.circuit()->getPin(id));
-}
 
 TEST(IoComponent, ANewGateHasTheFamilyDefaultsAndPinsWithTheirValues)
 {
@@ -176,7 +168,7 @@ TEST(IoComponent, ACountChangeDeletesTheOldPinsWithTheirWiresAndNeverAccumulates
     ASSERT_TRUE(c.set("G-1", "Num_Inputs", "3"));
     ASSERT_EQ(gate->getNumInputs(), 3);
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(pin_of(c, "G-1-in" + std::to_string(k)), gate->getInPins()[static_cast<std::size_t>(k)]);
+        EXPECT_EQ(io_pin(c, "G-1-in" + std::to_string(k)), gate->getInPins()[static_cast<std::size_t>(k)]);
         EXPECT_EQ(gate->getInPins()[static_cast<std::size_t>(k)]->getIndex(), k);
     }
     EXPECT_EQ(rail->getConnector(), nullptr) << "the wire of the deleted pin stays";

@@ -213,6 +213,7 @@ TEST(LatchD, PinsAndGroups)
     EXPECT_EQ(latch->getOePin(), c.circuit()->getPin(kEnable));
     EXPECT_EQ(latch->getOtherPins(), std::vector<IoPin*>{latch->getResetPin()});
     EXPECT_EQ(latch->getResetPin(), c.circuit()->getPin(kReset));
+    EXPECT_EQ(latch->getResetPin()->getPinMode(), IoPin::input);
     std::vector<std::string> main;
     for (const propGroup& g : latch->getPropGroups()) {
         if (g.name == "Main") {

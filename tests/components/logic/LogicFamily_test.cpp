@@ -1,13 +1,13 @@
 // The logic families: the family file reader, the built-in rows, selecting
 // a family on a device and the fractions that follow the supply.
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
 #include <gtest/gtest.h>
 
+#include "LogicParts.h"
 #include "common/StreamCapture.h"
 #include "components/common/PartCircuit.h"
 #include "components/logic/AndGate.h"
@@ -16,11 +16,7 @@
 namespace {
 
 using namespace part_test;
-
-long line_count(const std::string& text)
-{
-    return std::count(text.begin(), text.end(), '\n');
-}
+using logic_parts::line_count;
 
 // Every test starts and ends with the table as a data folder without a
 // family file leaves it.

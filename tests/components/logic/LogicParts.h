@@ -3,14 +3,14 @@
 // Rails on the pins of logic devices and the outputs read back, for the
 // logic component tests.
 
+#include <algorithm>
 #include <functional>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "common/Eventually.h"
 #include "components/common/PartCircuit.h"
+#include "components/common/ThreadedRun.h"
 #include "framework/IoPin.h"
 
 namespace logic_parts {
@@ -76,6 +76,12 @@ inline unsigned out_word(part_test::PartCircuit& c, const std::string& device, i
     return word;
 }
 
+// The number of lines in a captured text.
+inline long line_count(const std::string& text)
+{
+    return std::count(text.begin(), text.end(), '\n');
+}
+
 // A circuit run with its own timer and step threads while the host thread
 // keeps changing settings: under ThreadSanitizer this is where a setting
 // that the step reads without an atomic or a pause would show. `change` is
@@ -87,21 +93,15 @@ inline void expect_host_updates_during_a_threaded_run(const std::string& items,
 {
     StdoutCapture out;
     StderrCapture err;
-    auto circuit = std::make_unique<Circuit>(part_test::header() + items);
-    Simulator* sim = circuit->getSimulator();
-    sim->startSim(false);
-    const SetFn set = [&circuit](const std::string& id, const std::string& property, const std::string& value) {
-        return circuit->setAttribute({id, property, value}) == 1;
+    part_test::ThreadedRun run(items);
+    const SetFn set = [&run](const std::string& id, const std::string& property, const std::string& value) {
+        return run.set(id, property, value);
     };
     for (int round = 0; round < 200; ++round) {
         change(round, set);
         std::this_thread::yield();
     }
-    const std::uint64_t reached = sim->getSimTime();
-    EXPECT_TRUE(eventually([&] { return sim->getSimTime() >= reached + 10 * sim->getReactiveStep(); }));
-    EXPECT_EQ(sim->getErrorCode(), Simulator::kErrorNone);
-    sim->stopSim();
-    circuit.reset();
+    run.settleAndStop();
 }
 
 }  // namespace logic_parts

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/Eventually.h"
+#include "components/common/ThreadedRun.h"
 #include "components/passive/Clock.h"
 #include "components/passive/SourceTrace.h"
 #include "framework/IoPin.h"
@@ -303,17 +303,12 @@ TEST(Clock, AnEventThatFindsItStoppedTogglesOnceAndQueuesNothing)
 // without an atomic would show.
 TEST(Clock, HostUpdatesDuringAThreadedRun)
 {
-    auto circuit = std::make_unique<Circuit>(header() + loaded_clock({{"Running", "true"}, {"Freq", "1 MHz"}}));
-    Simulator* sim = circuit->getSimulator();
-    sim->startSim(false);
-    Clock* clock = nullptr;
-    for (Component* component : circuit->getComponents())
-        if (auto* found = dynamic_cast<Clock*>(component))
-            clock = found;
+    ThreadedRun run(loaded_clock({{"Running", "true"}, {"Freq", "1 MHz"}}));
+    Clock* clock = run.get<Clock>("Clock-1");
     ASSERT_NE(clock, nullptr);
 
     const auto set = [&](const char* property, const std::string& value) {
-        return circuit->setAttribute({"Clock-1", property, value}) == 1;
+        return run.set("Clock-1", property, value);
     };
     for (int i = 0; i < 200; ++i) {
         const std::string n = std::to_string(1 + i % 5);
@@ -322,7 +317,7 @@ TEST(Clock, HostUpdatesDuringAThreadedRun)
         EXPECT_TRUE(set("Running", i % 3 ? "true" : "false"));
         EXPECT_TRUE(set("Always_On", i % 2 ? "true" : "false"));
         if (i % 10 == 0) {
-            SimPause pause(sim);
+            SimPause pause(run.sim());
             clock->setLinkedValue(1e6, 0);
             clock->setPropStr("Out", "true");
         }
@@ -331,13 +326,9 @@ TEST(Clock, HostUpdatesDuringAThreadedRun)
     EXPECT_TRUE(set("Freq", "1 MHz"));
     EXPECT_TRUE(set("Running", "true"));
 
-    const std::uint64_t reached = sim->getSimTime();
-    EXPECT_TRUE(eventually([&] { return sim->getSimTime() >= reached + 10 * sim->getReactiveStep(); }));
-    EXPECT_EQ(sim->getErrorCode(), Simulator::kErrorNone);
-    sim->stopSim();
+    run.settleAndStop();
     EXPECT_DOUBLE_EQ(clock->getFreq(), 1e6);
     EXPECT_TRUE(clock->isRunning());
-    circuit.reset();
 }
 
 }  // namespace

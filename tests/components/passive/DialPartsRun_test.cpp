@@ -6,14 +6,12 @@
 // Only values are asserted: the run is awaited with a generous time-out,
 // never timed.
 
-#include <memory>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include "common/Eventually.h"
-#include "components/common/PartCircuit.h"
+#include "components/common/ThreadedRun.h"
 #include "components/passive/Ldr.h"
 #include "components/passive/Potentiometer.h"
 #include "components/passive/RTD.h"
@@ -43,50 +41,38 @@ std::string dial_parts()
 
 TEST(DialPartsRun, HostUpdatesDuringAThreadedRun)
 {
-    auto circuit = std::make_unique<Circuit>(header() + dial_parts());
-    Simulator* sim = circuit->getSimulator();
-    sim->startSim(false);  // with its timer thread
-
-    const auto set = [&](const char* id, const char* property, const std::string& value) {
-        return circuit->setAttribute({id, property, value}) == 1;
-    };
+    ThreadedRun run(dial_parts());
     for (int i = 0; i < 300; ++i) {
         const std::string n = std::to_string(1 + i % 9);
-        EXPECT_TRUE(set("VarResistor-1", "Value_Ohm", n + "00"));
-        EXPECT_TRUE(set("Potentiometer-1", "Value_Ohm", n + "0"));
-        EXPECT_TRUE(set("LDR-1", "Lux", n));
-        EXPECT_TRUE(set("Thermistor-1", "Temp", n + "0"));
-        EXPECT_TRUE(set("RTD-1", "Temp", n + "1"));
-        EXPECT_TRUE(set("Strain-1", "Force_N", n + "00"));
+        EXPECT_TRUE(run.set("VarResistor-1", "Value_Ohm", n + "00"));
+        EXPECT_TRUE(run.set("Potentiometer-1", "Value_Ohm", n + "0"));
+        EXPECT_TRUE(run.set("LDR-1", "Lux", n));
+        EXPECT_TRUE(run.set("Thermistor-1", "Temp", n + "0"));
+        EXPECT_TRUE(run.set("RTD-1", "Temp", n + "1"));
+        EXPECT_TRUE(run.set("Strain-1", "Force_N", n + "00"));
         if (i % 30 == 0) {
-            EXPECT_TRUE(set("Potentiometer-1", "Resistance", n + "000"));
-            EXPECT_TRUE(set("LDR-1", "Gamma", "0.9"));
-            EXPECT_TRUE(set("Thermistor-1", "R25", "20000"));
-            EXPECT_TRUE(set("RTD-1", "R0", "1000"));
-            EXPECT_TRUE(set("Strain-1", "Temp", n + "0"));
-            EXPECT_TRUE(set("VarResistor-1", "Max_Resistance", "2000"));
+            EXPECT_TRUE(run.set("Potentiometer-1", "Resistance", n + "000"));
+            EXPECT_TRUE(run.set("LDR-1", "Gamma", "0.9"));
+            EXPECT_TRUE(run.set("Thermistor-1", "R25", "20000"));
+            EXPECT_TRUE(run.set("RTD-1", "R0", "1000"));
+            EXPECT_TRUE(run.set("Strain-1", "Temp", n + "0"));
+            EXPECT_TRUE(run.set("VarResistor-1", "Max_Resistance", "2000"));
         }
         std::this_thread::yield();
     }
 
-    // The run went on throughout: wait until it has gone a good way further,
-    // so every last update has been applied by a window.
-    const std::uint64_t reached = sim->getSimTime();
-    EXPECT_TRUE(eventually([&] { return sim->getSimTime() >= reached + 10 * sim->getReactiveStep(); }));
-    EXPECT_EQ(sim->getErrorCode(), Simulator::kErrorNone);
-    sim->stopSim();
+    run.settleAndStop();
 
     // The last values (i = 299: n = 3; the parameters of i = 270: n = 1).
-    auto* var = dynamic_cast<VarResistor*>(circuit->getComponent("VarResistor-1"));
-    auto* pot = dynamic_cast<Potentiometer*>(circuit->getComponent("Potentiometer-1"));
-    auto* rtd = dynamic_cast<RTD*>(circuit->getComponent("RTD-1"));
+    auto* var = run.get<VarResistor>("VarResistor-1");
+    auto* pot = run.get<Potentiometer>("Potentiometer-1");
+    auto* rtd = run.get<RTD>("RTD-1");
     ASSERT_TRUE(var && pot && rtd);
     EXPECT_DOUBLE_EQ(var->getRes(), 300);
     EXPECT_DOUBLE_EQ(pot->resA().getRes(), 30);
     EXPECT_DOUBLE_EQ(pot->resB().getRes(), 1000 - 30);
     EXPECT_NEAR(rtd->getRes(), rtd->resistanceFor(31), 1e-9);
     EXPECT_DOUBLE_EQ(rtd->getR0(), 1000);
-    circuit.reset();
 }
 
 }  // namespace

@@ -6,14 +6,12 @@
 // Only values are asserted: the run is awaited with a generous time-out,
 // never timed.
 
-#include <memory>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include "common/Eventually.h"
-#include "components/common/PartCircuit.h"
+#include "components/common/ThreadedRun.h"
 #include "components/passive/Csource.h"
 #include "components/passive/ResistorDip.h"
 #include "components/passive/VoltSource.h"
@@ -42,48 +40,36 @@ std::string sources()
 
 TEST(SourcesRun, HostUpdatesDuringAThreadedRun)
 {
-    auto circuit = std::make_unique<Circuit>(header() + sources());
-    Simulator* sim = circuit->getSimulator();
-    sim->startSim(false);  // with its timer thread
-
-    const auto set = [&](const char* id, const char* property, const std::string& value) {
-        return circuit->setAttribute({id, property, value}) == 1;
-    };
+    ThreadedRun run(sources());
     for (int i = 0; i < 300; ++i) {
         const std::string n = std::to_string(1 + i % 7);
-        EXPECT_TRUE(set("Voltage Source-1", "Value_Volt", n));
-        EXPECT_TRUE(set("Current Source-1", "Value_Amp", "0.00" + n));
-        EXPECT_TRUE(set("Csource-1", "Gain", n));
-        EXPECT_TRUE(set("ResistorDip-1", "Resistance", n + "00"));
+        EXPECT_TRUE(run.set("Voltage Source-1", "Value_Volt", n));
+        EXPECT_TRUE(run.set("Current Source-1", "Value_Amp", "0.00" + n));
+        EXPECT_TRUE(run.set("Csource-1", "Gain", n));
+        EXPECT_TRUE(run.set("ResistorDip-1", "Resistance", n + "00"));
         if (i % 30 == 0) {
-            EXPECT_TRUE(set("Voltage Source-1", "MaxValue", "10"));
-            EXPECT_TRUE(set("Voltage Source-1", "MinValue", "-1"));
-            EXPECT_TRUE(set("Csource-1", "CurrSource", i % 60 ? "true" : "false"));
-            EXPECT_TRUE(set("Csource-1", "CurrControl", "false"));
-            EXPECT_TRUE(set("Csource-1", "Voltage", n));
-            EXPECT_TRUE(set("Csource-1", "Current", n));
-            EXPECT_TRUE(set("ResistorDip-1", "PuVolt", n));
+            EXPECT_TRUE(run.set("Voltage Source-1", "MaxValue", "10"));
+            EXPECT_TRUE(run.set("Voltage Source-1", "MinValue", "-1"));
+            EXPECT_TRUE(run.set("Csource-1", "CurrSource", i % 60 ? "true" : "false"));
+            EXPECT_TRUE(run.set("Csource-1", "CurrControl", "false"));
+            EXPECT_TRUE(run.set("Csource-1", "Voltage", n));
+            EXPECT_TRUE(run.set("Csource-1", "Current", n));
+            EXPECT_TRUE(run.set("ResistorDip-1", "PuVolt", n));
         }
         std::this_thread::yield();
     }
 
-    // The run went on throughout: wait until it has gone a good way further,
-    // so every last update has been applied by a window.
-    const std::uint64_t reached = sim->getSimTime();
-    EXPECT_TRUE(eventually([&] { return sim->getSimTime() >= reached + 10 * sim->getReactiveStep(); }));
-    EXPECT_EQ(sim->getErrorCode(), Simulator::kErrorNone);
-    sim->stopSim();
+    run.settleAndStop();
 
     // The last values (i = 299: n = 6; i = 270: a current output).
-    auto* volt = dynamic_cast<VoltSource*>(circuit->getComponent("Voltage Source-1"));
-    auto* csource = dynamic_cast<Csource*>(circuit->getComponent("Csource-1"));
-    auto* dip = dynamic_cast<ResistorDip*>(circuit->getComponent("ResistorDip-1"));
+    auto* volt = run.get<VoltSource>("Voltage Source-1");
+    auto* csource = run.get<Csource>("Csource-1");
+    auto* dip = run.get<ResistorDip>("ResistorDip-1");
     ASSERT_TRUE(volt && csource && dip);
     EXPECT_EQ(volt->outPin()->getOutHighV(), 6);
     EXPECT_EQ(csource->getGain(), 6);
     EXPECT_TRUE(csource->isCurrSource());
     EXPECT_DOUBLE_EQ(dip->resistor(7)->getRes(), 600);
-    circuit.reset();
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/Eventually.h"
+#include "components/common/ThreadedRun.h"
 #include "components/passive/SourceTrace.h"
 #include "components/passive/WaveGen.h"
 #include "framework/IoPin.h"
@@ -453,37 +453,27 @@ TEST(WaveGen, RefusesValuesThatAreNotFiniteAndKeepsItsOwn)
 // with the step without an atomic would show.
 TEST(WaveGen, HostUpdatesDuringAThreadedRun)
 {
-    auto circuit = std::make_unique<Circuit>(
-        header() + loaded_gen({{"Always_On", "true"}, {"Freq", "100 kHz"}})
+    ThreadedRun run(
+        loaded_gen({{"Always_On", "true"}, {"Freq", "100 kHz"}})
         + loaded_gen({{"Always_On", "true"}, {"Freq", "100 kHz"}, {"Wave_Type", "Square"}}, "2")
         + loaded_gen({{"Always_On", "true"}, {"Freq", "100 kHz"}, {"Wave_Type", "Random"}, {"Bipolar", "true"}}, "3"));
-    Simulator* sim = circuit->getSimulator();
-    sim->startSim(false);
-
-    const auto set = [&](const std::string& id, const char* property, const std::string& value) {
-        return circuit->setAttribute({id, property, value}) == 1;
-    };
     for (int i = 0; i < 100; ++i) {
         const std::string n = std::to_string(1 + i % 5);
         for (const std::string id : {"WaveGen-1", "WaveGen-2", "WaveGen-3"}) {
-            EXPECT_TRUE(set(id, "Freq", n + "0 kHz"));
-            EXPECT_TRUE(set(id, "Semi_Ampli", n));
-            EXPECT_TRUE(set(id, "Mid_Volt", n));
-            EXPECT_TRUE(set(id, "Duty", n + "0"));
-            EXPECT_TRUE(set(id, "Phase", n + "0"));
-            EXPECT_TRUE(set(id, "Steps", n + "0"));
+            EXPECT_TRUE(run.set(id, "Freq", n + "0 kHz"));
+            EXPECT_TRUE(run.set(id, "Semi_Ampli", n));
+            EXPECT_TRUE(run.set(id, "Mid_Volt", n));
+            EXPECT_TRUE(run.set(id, "Duty", n + "0"));
+            EXPECT_TRUE(run.set(id, "Phase", n + "0"));
+            EXPECT_TRUE(run.set(id, "Steps", n + "0"));
         }
         if (i % 25 == 0) {
-            EXPECT_TRUE(set("WaveGen-2", "Wave_Type", i % 2 ? "Square" : "Random"));
-            sim->resumeSim();
+            EXPECT_TRUE(run.set("WaveGen-2", "Wave_Type", i % 2 ? "Square" : "Random"));
+            run.sim()->resumeSim();
         }
         std::this_thread::yield();
     }
-    const std::uint64_t reached = sim->getSimTime();
-    EXPECT_TRUE(eventually([&] { return sim->getSimTime() >= reached + 10 * sim->getReactiveStep(); }));
-    EXPECT_EQ(sim->getErrorCode(), Simulator::kErrorNone);
-    sim->stopSim();
-    circuit.reset();
+    run.settleAndStop();
 }
 
 }  // namespace

@@ -47,14 +47,14 @@ std::vector<std::string> shield_ids(const BoardSubc* board)
     return ids;
 }
 
-std::string subc(const std::string& id, const std::string& attributes = "")
+std::string subc(const std::string& id, const part_test::Attributes& attributes = {})
 {
-    return "<item itemtype=\"Subcircuit\" CircId=\"" + id + "\" " + attributes + "/>\n";
+    return item("Subcircuit", id, attributes);
 }
 
-std::string on(const std::string& board)
+part_test::Attributes on(const std::string& board)
 {
-    return "BoardId=\"" + board + "\" ";
+    return {{"BoardId", board}};
 }
 
 class Boards : public ::testing::Test
@@ -143,7 +143,7 @@ TEST_F(Boards, JoiningAndLeaving)
 
 TEST_F(Boards, AModuleIsAShieldWithAZValueOfNothing)
 {
-    c.load(subc("Brd-1") + subc("Mod-2", on("Brd-1") + "Z_Value=\"7\" ") + fed("Brd-1"));
+    c.load(subc("Brd-1") + subc("Mod-2", {{"BoardId", "Brd-1"}, {"Z_Value", "7"}}) + fed("Brd-1"));
     auto* module = c.get<ModuleSubc>("Mod-2");
     EXPECT_EQ(module->getSubcKind(), SubcircuitItem::kModule);
     EXPECT_DOUBLE_EQ(c.part().value("Mod-2", "Z_Value"), 0);

@@ -126,10 +126,10 @@ protected:
         ADD_FAILURE() << "no inner " << id;
         return 0;
     }
-    std::string fed(const std::string& attributes = "")
+    std::string fed(const part_test::Attributes& attributes = {})
     {
-        return "<item itemtype=\"Subcircuit\" CircId=\"Gates-1\" " + attributes + "/>\n"
-               + item("Rail", "Rail-1", {{"Voltage", "5"}}) + wire("Rail-1-outnod", "Gates-1-A");
+        return item("Subcircuit", "Gates-1", attributes) + item("Rail", "Rail-1", {{"Voltage", "5"}})
+               + wire("Rail-1-outnod", "Gates-1-A");
     }
 
     FileCircuit c;
@@ -164,7 +164,7 @@ TEST_F(LogicFiles, TheInnerGatesKeepTheirValuesUntilOneIsWritten)
 
 TEST_F(LogicFiles, ValuesOfTheItemLineReachTheGates)
 {
-    c.load(fed("Out_High_V=\"3.3\" "));
+    c.load(fed({{"Out_High_V", "3.3"}}));
     EXPECT_DOUBLE_EQ(inner("1_B1", "Out_High_V"), 3.3);
     c.part().start();
     c.part().windows(3);
