@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ngspice/WaveProbe.h"
+#include "ngspice/bridgeRunState.h"
 
 #include <nlohmann/json.hpp>
 
@@ -47,10 +48,20 @@ inline WaveProbe make_probe(const std::string& name, int32_t type = analog_probe
     return p;
 }
 
-// A point list as (x, y) pairs, for comparing.
-inline std::vector<std::pair<double, double>> point_pairs(const std::vector<WavePoint>& list)
+// Registers a probe with the given name, type and levels, and gives the run
+// the table's probe names, as the bridge does before a run.
+inline void register_probe(const std::string& name, int32_t type, double high = 3.5, double low = 1.5)
 {
-    std::vector<std::pair<double, double>> result;
+    add_probe(make_probe(name, type, high, low));
+    run_state().probe_names = get_probe_names();
+}
+
+using Points = std::vector<std::pair<double, double>>;
+
+// A point list as (x, y) pairs, for comparing.
+inline Points point_pairs(const std::vector<WavePoint>& list)
+{
+    Points result;
     for (const WavePoint& p : list)
         result.emplace_back(p.x, p.y);
     return result;
