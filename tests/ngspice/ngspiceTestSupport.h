@@ -3,6 +3,8 @@
 #include "ngspice/WaveProbe.h"
 #include "ngspice/bridgeRunState.h"
 
+#include "common/AnalysisReply.h"
+
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -11,22 +13,10 @@
 
 // Helpers shared by the bridge tests.
 
-// The probe object of the reply whose "id" is `id` (a null value if none).
-inline const nlohmann::json& reply_probe(const nlohmann::json& reply, const std::string& id)
-{
-    static const nlohmann::json none;
-    for (const auto& probe : reply.at("ngspiceWaveVector"))
-        if (probe.at("id") == id)
-            return probe;
-    return none;
-}
-
-inline std::vector<std::string> reply_texts(const nlohmann::json& reply, const std::string& key)
-{
-    if (!reply.contains(key))
-        return {};
-    return reply.at(key).get<std::vector<std::string>>();
-}
+using tarnek_test::expect_rc_step;
+using tarnek_test::rc_step_netlist;
+using tarnek_test::reply_probe;
+using tarnek_test::reply_texts;
 
 // The registered probe with this name and type.
 inline WaveProbe table_probe(const std::string& name, int32_t type)
