@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/EngineProcess.h"
+#include "support/RealtimeEngineTest.h"
 #include "support/RealtimeHost.h"
 
 namespace {
@@ -55,17 +56,9 @@ bool near(double value, double expected, double relative = 1e-6)
     return std::abs(value - expected) <= relative * std::abs(expected);
 }
 
-class RealtimeRun : public ::testing::Test
+class RealtimeRun : public tarnek_test::RealtimeEngineTest
 {
 protected:
-    void SetUp() override
-    {
-        engine = std::make_unique<EngineProcess>();
-        const std::optional<int> port = engine->waitReady();
-        ASSERT_TRUE(port) << engine->readStderr();
-        host = std::make_unique<Host>(static_cast<unsigned short>(*port));
-    }
-
     // The probe's samples of one frame (array of [time, value]).
     static std::vector<std::pair<std::uint64_t, double>> probeSamples(const json& frame, const std::string& id)
     {
@@ -90,9 +83,6 @@ protected:
                 return std::stoi(line.substr(8));
         return -1;
     }
-
-    std::unique_ptr<EngineProcess> engine;
-    std::unique_ptr<Host> host;
 };
 
 TEST_F(RealtimeRun, StreamsTheWireMeterCurrentAndTheProbeVoltage)
