@@ -1,6 +1,5 @@
 #include "support/AnalysisHost.h"
 
-#include <fstream>
 #include <stdexcept>
 
 namespace tarnek_test {
@@ -37,19 +36,6 @@ json AnalysisHost::run(const std::string& netlist, std::chrono::milliseconds wai
     if (!text)
         return nullptr;
     return json::parse(*text);
-}
-
-long AnalysisHost::residentKiB()
-{
-    std::ifstream status("/proc/" + std::to_string(m_engine->pid()) + "/status");
-    std::string word;
-    while (status >> word)
-        if (word == "VmRSS:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-    return 0;
 }
 
 }  // namespace tarnek_test

@@ -33,9 +33,6 @@ public:
     std::optional<std::string> runText(const std::string& netlist,
                                        std::chrono::milliseconds wait = std::chrono::seconds(60));
 
-    // The engine's resident memory in KiB (from /proc), 0 when unknown.
-    long residentKiB();
-
 private:
     std::unique_ptr<EngineProcess> m_engine;
     std::unique_ptr<WebSocketClient> m_client;
