@@ -96,3 +96,15 @@ function(tarnek_component_test target)
   get_property(libraries GLOBAL PROPERTY TARNEK_COMPONENT_LIBRARIES)
   tarnek_link_components(${target} ${libraries})
 endfunction()
+
+# tarnek_add_family_folders()
+# Adds every folder beside the calling CMakeLists.txt that has a
+# CMakeLists.txt of its own: one per component family, in src and in tests.
+function(tarnek_add_family_folders)
+  file(GLOB families LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(family ${families})
+    if(EXISTS ${family}/CMakeLists.txt)
+      add_subdirectory(${family})
+    endif()
+  endforeach()
+endfunction()
