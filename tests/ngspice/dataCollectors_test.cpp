@@ -90,6 +90,54 @@ TEST_F(Collectors, ValuesAfterTheScaleAndNullEntriesAreSkipped)
     EXPECT_TRUE(table_probe("V(1)", analog_probe).voltData.empty());
 }
 
+// Probes V(1) analog and digital, V(2) of type 2, "out" analog.
+void register_four_probes()
+{
+    register_probe("V(1)", analog_probe);
+    register_probe("V(1)", digital_probe);
+    register_probe("V(2)", 2);
+    register_probe("out", analog_probe);
+}
+
+TEST_F(Collectors, EveryProbeCarryingTheNameGetsThePoint)
+{
+    register_four_probes();
+    collect_tran_point(Record().real("V(1)", 4.0).real("V(2)", 1.0).real("time", 1e-6).get());
+    EXPECT_EQ(point_pairs(table_probe("V(1)", analog_probe).voltData), (Points{{1e-6, 4.0}}));
+    EXPECT_EQ(point_pairs(table_probe("V(1)", digital_probe).digitalData), (Points{{1e-6, 1.0}}));
+    EXPECT_TRUE(table_probe("V(1)", digital_probe).voltData.empty());
+    // A probe of type 2 never receives points.
+    const WaveProbe other = table_probe("V(2)", 2);
+    EXPECT_TRUE(other.voltData.empty() && other.digitalData.empty() && other.currentData.empty());
+    EXPECT_TRUE(table_probe("out", analog_probe).voltData.empty());
+}
+
+TEST_F(Collectors, TwoEntriesWithOneNameGiveTwoPoints)
+{
+    register_four_probes();
+    collect_tran_point(Record().real("V(1)", 1.0).real("V(1)", 2.0).real("time", 2.0).get());
+    EXPECT_EQ(point_pairs(table_probe("V(1)", analog_probe).voltData), (Points{{2.0, 1.0}, {2.0, 2.0}}));
+}
+
+TEST_F(Collectors, NamesMatchWithoutRegardToCase)
+{
+    register_four_probes();
+    collect_tran_point(Record().real("v(1)", 3.0).real("OUT", 7.0).real("time", 1.0).get());
+    EXPECT_EQ(point_pairs(table_probe("V(1)", analog_probe).voltData), (Points{{1.0, 3.0}}));
+    EXPECT_EQ(point_pairs(table_probe("out", analog_probe).voltData), (Points{{1.0, 7.0}}));
+}
+
+TEST_F(Collectors, UnmatchedNamesStoreNothing)
+{
+    register_four_probes();
+    collect_tran_point(Record().real("V(9)", 3.0).real("V(11)", 3.0).real("time", 1.0).get());
+    for (const auto& [name, type] : std::vector<std::pair<std::string, int32_t>>{
+             {"V(1)", analog_probe}, {"V(1)", digital_probe}, {"V(2)", 2}, {"out", analog_probe}}) {
+        const WaveProbe p = table_probe(name, type);
+        EXPECT_TRUE(p.voltData.empty() && p.digitalData.empty()) << name;
+    }
+}
+
 TEST_F(Collectors, NamedNodeMatchesWithoutRegardToCase)
 {
     register_probe("oUT", analog_probe);  // the host's naming of node "OUT"

@@ -86,38 +86,6 @@ protected:
     ProbeTable table;
 };
 
-TEST_F(ProbeStore, EveryProbeCarryingTheNameGetsThePoint)
-{
-    table.recordVoltagePoints(1e-6, {{"V(1)", 4.0}, {"V(2)", 1.0}});
-    EXPECT_EQ(point_pairs(at(0).voltData), (Points{{1e-6, 4.0}}));
-    EXPECT_EQ(point_pairs(at(1).digitalData), (Points{{1e-6, 1.0}}));
-    EXPECT_TRUE(at(1).voltData.empty());
-    // A probe of type 2 never receives points.
-    const WaveProbe other = at(2);
-    EXPECT_TRUE(other.voltData.empty() && other.digitalData.empty() && other.currentData.empty());
-    EXPECT_TRUE(at(3).voltData.empty());
-}
-
-TEST_F(ProbeStore, TwoEntriesWithOneNameGiveTwoPoints)
-{
-    table.recordVoltagePoints(2.0, {{"V(1)", 1.0}, {"V(1)", 2.0}});
-    EXPECT_EQ(point_pairs(at(0).voltData), (Points{{2.0, 1.0}, {2.0, 2.0}}));
-}
-
-TEST_F(ProbeStore, NamesMatchWithoutRegardToCase)
-{
-    table.recordVoltagePoints(1.0, {{"v(1)", 3.0}, {"OUT", 7.0}});
-    EXPECT_EQ(point_pairs(at(0).voltData), (Points{{1.0, 3.0}}));
-    EXPECT_EQ(point_pairs(at(3).voltData), (Points{{1.0, 7.0}}));
-}
-
-TEST_F(ProbeStore, UnmatchedNamesStoreNothing)
-{
-    table.recordVoltagePoints(1.0, {{"V(9)", 3.0}, {"V(11)", 3.0}});
-    for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_TRUE(at(i).voltData.empty() && at(i).digitalData.empty());
-}
-
 struct DataTypeCase
 {
     unsigned type;
@@ -131,7 +99,7 @@ class ProbeStoreByType : public ProbeStore, public ::testing::WithParamInterface
 TEST_P(ProbeStoreByType, AnalogPointsGoToTheSelectedListDigitalToLevels)
 {
     const DataTypeCase c = GetParam();
-    table.recordProbePoints(5.0, {{"V(1)", 2.0}}, c.type);
+    table.recordMatchedPoints(5.0, {{0, 2.0}, {1, 2.0}}, c.type);
     EXPECT_EQ(point_pairs(at(0).*c.list), (Points{{5.0, 2.0}}));
     EXPECT_EQ(point_pairs(at(1).digitalData), (Points{{5.0, 0.5}}));
 }
@@ -142,18 +110,18 @@ INSTANTIATE_TEST_SUITE_P(Types, ProbeStoreByType,
                                            DataTypeCase{GAIN_DATA, &WaveProbe::gainData},
                                            DataTypeCase{CURRENT_DATA, &WaveProbe::currentData}));
 
-TEST_F(ProbeStore, InvalidDataTypeThrowsOnceAnEntryMatches)
+TEST_F(ProbeStore, InvalidDataTypeThrowsWhenThereAreValues)
 {
-    EXPECT_NO_THROW(table.recordProbePoints(1.0, {{"V(9)", 1.0}}, 4));
+    EXPECT_NO_THROW(table.recordMatchedPoints(1.0, {}, 4));
     try {
-        table.recordProbePoints(1.0, {{"V(1)", 1.0}}, 4);
+        table.recordMatchedPoints(1.0, {{0, 1.0}}, 4);
         FAIL() << "no exception";
     } catch (const std::invalid_argument& e) {
         EXPECT_STREQ(e.what(), "Invalid DATATYPE");
     }
     EXPECT_TRUE(at(0).voltData.empty());
     // The lock was released: the table is still usable.
-    table.recordVoltagePoints(1.0, {{"V(1)", 1.0}});
+    table.recordMatchedPoints(1.0, {{0, 1.0}}, VOLT_DATA);
     EXPECT_EQ(at(0).voltData.size(), 1u);
 }
 
@@ -172,8 +140,8 @@ TEST_F(ProbeStore, AnalogEventNodeTakesAnalogPointsFromItsVector)
 {
     table.markAnalogEventNode("V(1)");
     table.recordEventPoint("1", 1.0, 4.0, 0);
-    table.recordVoltagePoints(2.0, {{"V(1)", 0.0}});
-    table.recordProbePoints(3.0, {{"V(1)", 0.0}}, CURRENT_DATA);
+    table.recordMatchedPoints(2.0, {{0, 0.0}, {1, 0.0}}, VOLT_DATA);
+    table.recordMatchedPoints(3.0, {{0, 0.0}, {1, 0.0}}, CURRENT_DATA);
 
     // The analog probe skips the event but keeps the vector's points.
     EXPECT_EQ(point_pairs(at(0).voltData), (Points{{2.0, 0.0}}));
@@ -184,8 +152,8 @@ TEST_F(ProbeStore, AnalogEventNodeTakesAnalogPointsFromItsVector)
 
 TEST_F(ProbeStore, ClearEmptiesListsAndKeepsProbes)
 {
-    table.recordVoltagePoints(1.0, {{"V(1)", 1.0}});
-    table.recordProbePoints(1.0, {{"V(1)", 1.0}}, GAIN_DATA);
+    table.recordMatchedPoints(1.0, {{0, 1.0}, {1, 1.0}}, VOLT_DATA);
+    table.recordMatchedPoints(1.0, {{0, 1.0}, {1, 1.0}}, GAIN_DATA);
     table.clearPoints();
     EXPECT_EQ(table.names().size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
