@@ -97,10 +97,11 @@ function(tarnek_component_test target)
   tarnek_link_components(${target} ${libraries})
 endfunction()
 
-# tarnek_add_family_folders()
+# tarnek_add_subfolders()
 # Adds every folder beside the calling CMakeLists.txt that has a
-# CMakeLists.txt of its own: one per component family, in src and in tests.
-function(tarnek_add_family_folders)
+# CMakeLists.txt of its own (the component families in src and in tests,
+# the benchmark folders).
+function(tarnek_add_subfolders)
   file(GLOB families LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
   foreach(family ${families})
     if(EXISTS ${family}/CMakeLists.txt)
