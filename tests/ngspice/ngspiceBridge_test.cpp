@@ -4,7 +4,7 @@
 #include "ngspice/NgSpiceCircuit.h"
 #include "ngspice/WaveProbe.h"
 #include "ngspice/analysisRequest.h"
-#include "ngspice/ngspiceRun.h"
+#include "ngspice/analysisWorker.h"
 #include "ngspiceTestSupport.h"
 
 #include "common/Eventually.h"
@@ -28,8 +28,9 @@ protected:
     void TearDown() override
     {
         // Leave no ngspice analysis running behind a test.
-        EXPECT_TRUE(stop_previous_run(5s));
-        EXPECT_FALSE(ngspice_run_in_progress());
+        end_worker_run();
+        EXPECT_TRUE(eventually([] { return !worker_run_in_progress(); }, 5s));
+        EXPECT_FALSE(worker_run_in_progress());
     }
 
     static nlohmann::json run(const std::string& netlist)
@@ -299,7 +300,7 @@ TEST_F(NgSpiceBridge, TimedOutRunIsStoppedWithoutWaitingForTheNextRequest)
     const AnalysisOutcome endless = run_analysis(endless_netlist, 200ms);
     ASSERT_TRUE(endless.timedOut);
     // Left alone, the run would go on for days; stopped, it ends at once.
-    EXPECT_TRUE(eventually([] { return !ngspice_run_in_progress(); }));
+    EXPECT_TRUE(eventually([] { return !worker_run_in_progress(); }));
 }
 
 }  // namespace
