@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/EngineProcess.h"
+#include "support/RealtimeEngineTest.h"
 #include "support/RealtimeHost.h"
 
 namespace host_run {
@@ -85,17 +86,9 @@ private:
     int m_wires = 0;
 };
 
-class HostRunTest : public ::testing::Test
+class HostRunTest : public tarnek_test::RealtimeEngineTest
 {
 protected:
-    void SetUp() override
-    {
-        engine = std::make_unique<tarnek_test::EngineProcess>();
-        const std::optional<int> port = engine->waitReady();
-        ASSERT_TRUE(port) << engine->readStderr();
-        host = std::make_unique<tarnek_test::RealtimeHost>(static_cast<unsigned short>(*port));
-    }
-
     void start(const CircuitText& circuit) { ASSERT_TRUE(host->send(tarnek_test::start_message(circuit.text()))); }
 
     // The update's answer.
@@ -116,8 +109,6 @@ protected:
 
     const nlohmann::json yes = nlohmann::json({{"updateCmpResult", true}});
     const nlohmann::json no = nlohmann::json({{"updateCmpResult", false}});
-    std::unique_ptr<tarnek_test::EngineProcess> engine;
-    std::unique_ptr<tarnek_test::RealtimeHost> host;
 };
 
 }  // namespace host_run
