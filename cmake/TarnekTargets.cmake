@@ -96,3 +96,16 @@ function(tarnek_component_test target)
   get_property(libraries GLOBAL PROPERTY TARNEK_COMPONENT_LIBRARIES)
   tarnek_link_components(${target} ${libraries})
 endfunction()
+
+# tarnek_add_subfolders()
+# Adds every folder beside the calling CMakeLists.txt that has a
+# CMakeLists.txt of its own (the component families in src and in tests,
+# the benchmark folders).
+function(tarnek_add_subfolders)
+  file(GLOB families LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(family ${families})
+    if(EXISTS ${family}/CMakeLists.txt)
+      add_subdirectory(${family})
+    endif()
+  endforeach()
+endfunction()

@@ -10,6 +10,7 @@
 #include "ngspice/NgSpiceCircuit.h"
 #include "ngspice/NgSpiceLibrary.h"
 #include "support/AnalysisHost.h"
+#include "utils/utils.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,21 +68,6 @@ void BM_EngineRoundTrip(benchmark::State& state)
     state.counters["reply_bytes"] = static_cast<double>(bytes);
 }
 
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start)
-            lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 // The library in this process with the bridge's callbacks (no analysis
 // kind: they record nothing): load the circuit, run it.
 void BM_LibraryOwnRun(benchmark::State& state)
@@ -91,7 +77,7 @@ void BM_LibraryOwnRun(benchmark::State& state)
         return;
     }
     NgSpiceLibrary& library = NgSpiceLibrary::instance();
-    std::vector<std::string> lines = lines_of(netlist);
+    std::vector<std::string> lines = split_string(netlist, '\n');
     for (auto _ : state) {
         std::vector<char*> array;
         for (std::string& line : lines)

@@ -28,11 +28,6 @@
 
 namespace {
 
-bool starts_with(const std::string& text, const std::string& prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 bool ends_with_char(const std::string& text, char c)
 {
     return !text.empty() && text.back() == c;

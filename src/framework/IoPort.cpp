@@ -26,11 +26,6 @@ bool leading_int(const std::string& text, int& value)
     return error == std::errc() && end != begin;
 }
 
-bool starts_with(const std::string& text, const std::string& prefix)
-{
-    return !prefix.empty() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
 int bit_of(int i)
 {
     return static_cast<int>(1u << (i % 32));
@@ -242,10 +237,10 @@ IoPin* IoPort::getPin(const std::string& name) const
 {
     std::string rest;
     bool numbered = false;
-    if (starts_with(name, m_portName)) {
+    if (!m_portName.empty() && starts_with(name, m_portName)) {
         rest = name.substr(m_portName.size());
         numbered = true;
-    } else if (starts_with(name, m_shortName)) {
+    } else if (!m_shortName.empty() && starts_with(name, m_shortName)) {
         rest = name.substr(m_shortName.size());
         numbered = true;
     }

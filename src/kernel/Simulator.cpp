@@ -18,6 +18,7 @@
 #include "kernel/eElement.h"
 #include "kernel/eNode.h"
 #include "kernel/ePin.h"
+#include "utils/utils.h"
 
 std::atomic<Simulator*> Simulator::s_self{nullptr};
 std::atomic<std::uint64_t> Simulator::s_structureVersion{0};
@@ -28,11 +29,6 @@ std::int64_t system_clock_ms()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-bool starts_with(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
 }
 
 }  // namespace

@@ -249,12 +249,10 @@ private:
         eElement* element;
         IdRecords* id;
     };
-    // The records, in registration order, each with the element whose
-    // registration made it.
+    // A record, in registration order.
     struct StatusRecord
     {
         std::shared_ptr<ElementStatus> status;
-        eElement* owner;
     };
     // Where an output element sits in the lists.
     struct OutputPlace
@@ -278,7 +276,6 @@ private:
     // published list they were last equal to.
     std::vector<MeterData*> m_meterRecords;
     std::shared_ptr<const std::vector<MeterData*>> m_publishedMeters;
-    bool m_published = false;
     CircuitGraph* m_graph = nullptr;
 
     // --- Run state, guarded by m_stateMutex for every change.

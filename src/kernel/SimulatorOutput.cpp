@@ -29,8 +29,8 @@ void Simulator::addOutputElement(eElement* element)
         ++id.elements;
     }
     // Every registration gets a record of its own, even under the same id.
-    auto record = m_statusList.insert(m_statusList.end(),
-                                      StatusRecord{std::make_shared<ElementStatus>(element->getId()), element});
+    auto record =
+        m_statusList.insert(m_statusList.end(), StatusRecord{std::make_shared<ElementStatus>(element->getId())});
     place->second.records.push_back(record);
     id.records.push_back(record->status.get());
     m_statusesChanged = true;
@@ -78,7 +78,7 @@ bool Simulator::gatherOutputLists()
     m_meterRecords.clear();
     for (SimMeter* meter : m_meterList)
         meter->appendRecords(m_meterRecords);
-    return !m_published || m_statusesChanged || !m_publishedMeters || *m_publishedMeters != m_meterRecords;
+    return m_statusesChanged || !m_publishedMeters || *m_publishedMeters != m_meterRecords;
 }
 
 void Simulator::publishSnapshot()
@@ -102,7 +102,6 @@ void Simulator::publishGathered()
         m_statusView = std::shared_ptr<const std::vector<ElementStatus*>>(view, &view->records);
         m_statusesChanged = false;
     }
-    m_published = true;
 
     std::lock_guard<std::mutex> lock(m_snapshotMutex);
     const int next = 1 - m_activeSnapshot;

@@ -21,6 +21,9 @@ struct SparseBlock::Klu
     klu_symbolic* symbolic = nullptr;
     klu_numeric* numeric = nullptr;
     double factorRcond = 0;  // of the last full factorisation
+    // klu_extract's factors, kept so that a refactorisation allocates nothing.
+    std::vector<int> lp, li, up, ui;
+    std::vector<double> lx, ux;
 
     Klu() { klu_defaults(&common); }
     ~Klu()
@@ -171,8 +174,18 @@ bool SparseBlock::extractFactors()
     const std::size_t unz = static_cast<std::size_t>(klu.numeric->unz);
     const std::size_t fnz = static_cast<std::size_t>(klu.numeric->nzoff);
     const std::size_t blocks = static_cast<std::size_t>(klu.symbolic->nblocks);
-    std::vector<int> lp(k + 1), li(lnz), up(k + 1), ui(unz);
-    std::vector<double> lx(lnz), ux(unz);
+    std::vector<int>& lp = klu.lp;
+    std::vector<int>& li = klu.li;
+    std::vector<int>& up = klu.up;
+    std::vector<int>& ui = klu.ui;
+    std::vector<double>& lx = klu.lx;
+    std::vector<double>& ux = klu.ux;
+    lp.resize(k + 1);
+    li.resize(lnz);
+    up.resize(k + 1);
+    ui.resize(unz);
+    lx.resize(lnz);
+    ux.resize(unz);
     m_fStart.assign(k + 1, 0);
     m_fRows.assign(fnz, 0);
     m_fValues.assign(fnz, 0.0);

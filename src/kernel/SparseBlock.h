@@ -23,7 +23,6 @@ public:
     SparseBlock& operator=(const SparseBlock&) = delete;
 
     int size() const { return m_k; }
-    std::size_t entryCount() const { return m_values.size(); }
 
     // A cell outside the pattern joins it (the next factorisation analyses
     // the new pattern).

@@ -135,34 +135,6 @@ void ProbeTable::storeValue(std::size_t index, double x, double value, std::vect
     }
 }
 
-void ProbeTable::store(double x, const std::vector<NamedValue>& values, std::vector<WavePoint> WaveProbe::*target)
-{
-    for (std::size_t i = 0; i < probes_.size(); ++i)
-        for (const NamedValue& entry : values)
-            if (same_vector_name(entry.name, probes_[i].name))
-                storeValue(i, x, entry.value, target);
-}
-
-void ProbeTable::recordVoltagePoints(double x, const std::vector<NamedValue>& values)
-{
-    std::unique_lock<std::shared_mutex> guard(lock_);
-    store(x, values, &WaveProbe::voltData);
-}
-
-void ProbeTable::recordProbePoints(double x, const std::vector<NamedValue>& values, unsigned dataType)
-{
-    std::unique_lock<std::shared_mutex> guard(lock_);
-    std::vector<WavePoint> WaveProbe::*target = list_of_type(dataType);
-    if (target == nullptr) {
-        for (const WaveProbe& probe : probes_)
-            for (const NamedValue& entry : values)
-                if (same_vector_name(entry.name, probe.name))
-                    throw std::invalid_argument("Invalid DATATYPE");
-        return;
-    }
-    store(x, values, target);
-}
-
 void ProbeTable::recordMatchedPoints(double x, const std::vector<ProbeValue>& values, unsigned dataType)
 {
     std::unique_lock<std::shared_mutex> guard(lock_);
@@ -243,16 +215,6 @@ std::vector<std::string> get_probe_names()
 void clear_probe_points()
 {
     probe_table().clearPoints();
-}
-
-void record_voltage_points(double x, const std::vector<NamedValue>& values)
-{
-    probe_table().recordVoltagePoints(x, values);
-}
-
-void record_probe_points(double x, const std::vector<NamedValue>& values, unsigned dataType)
-{
-    probe_table().recordProbePoints(x, values, dataType);
 }
 
 void record_event_point(const std::string& node, double time, double value)

@@ -37,14 +37,7 @@ struct WaveProbe
     std::vector<WavePoint> digitalData;
 };
 
-// One value that a data point delivered for a probed vector.
-struct NamedValue
-{
-    std::string name;
-    double value;
-};
-
-// Selects the point list of record_probe_points. digitalData has no number:
+// Selects the point list of ProbeTable::recordMatchedPoints. digitalData has no number:
 // only the level rule reaches it.
 enum DATATYPE : unsigned {
     VOLT_DATA = 0,
@@ -99,15 +92,13 @@ public:
     std::vector<std::string> names() const;
     void clearPoints();
 
-    // Store rule: every probe gets one point per entry that carries its name;
-    // digital probes get the level of the value in digitalData unless their
-    // vector is an event node that ngspice also delivers as analog data.
-    void recordVoltagePoints(double x, const std::vector<NamedValue>& values);
-    // Throws std::invalid_argument("Invalid DATATYPE") for a type above 3 as
-    // soon as an entry matches a probe; nothing is stored then.
-    void recordProbePoints(double x, const std::vector<NamedValue>& values, unsigned dataType);
-    // The store rule for values already matched to probes: each value goes
-    // to the probe at its index. Throws as recordProbePoints does.
+    // Store rule, for values already matched to probes (the collectors
+    // match vector names to probes): each value goes to the probe at its
+    // index, into the list of `dataType`; digital probes get the level of the
+    // value in digitalData unless their vector is an event node that ngspice
+    // also delivers as analog data. Throws std::invalid_argument("Invalid
+    // DATATYPE") for a type above 3 when there are values; nothing is stored
+    // then.
     void recordMatchedPoints(double x, const std::vector<ProbeValue>& values, unsigned dataType);
     // One event of the event node `node`, dropped when time < analysisStart.
     void recordEventPoint(const std::string& node, double time, double value, double analysisStart);
@@ -143,7 +134,6 @@ private:
         std::size_t operator()(const Key& key) const;
     };
 
-    void store(double x, const std::vector<NamedValue>& values, std::vector<WavePoint> WaveProbe::*target);
     // The store rule for one value of one probe.
     void storeValue(std::size_t probe, double x, double value, std::vector<WavePoint> WaveProbe::*target);
 
@@ -185,6 +175,4 @@ ProbeTable& probe_table();
 ProbeAdded add_probe(WaveProbe probe);
 std::vector<std::string> get_probe_names();
 void clear_probe_points();
-void record_voltage_points(double x, const std::vector<NamedValue>& values);
-void record_probe_points(double x, const std::vector<NamedValue>& values, unsigned dataType);
 void record_event_point(const std::string& node, double time, double value);

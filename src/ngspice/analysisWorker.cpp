@@ -24,10 +24,6 @@ extern char** environ;
 
 namespace {
 
-// The worker's descriptors: requests in, frames out.
-constexpr int worker_request_fd = 0;
-constexpr int worker_reply_fd = 3;
-
 // The longest frame the engine takes from a worker (console lines echo
 // netlist lines, which the netlist limit bounds).
 constexpr std::size_t max_worker_frame = 64u << 20;
@@ -223,22 +219,6 @@ std::optional<Worker> take_worker(std::string& error)
             kill_and_reap(*worker);
     }
     return spawn_worker(error);
-}
-
-std::string encode_request(const std::string& netlist, const std::vector<WaveProbe>& probes)
-{
-    FrameWriter writer;
-    writer.begin(FrameKind::Request);
-    writer.u32(static_cast<uint32_t>(probes.size()));
-    for (const WaveProbe& probe : probes) {
-        writer.i32(probe.type);
-        writer.f64(probe.highLevel);
-        writer.f64(probe.lowLevel);
-        writer.text(probe.name);
-    }
-    writer.text(netlist);
-    writer.end();
-    return std::move(writer.buffer());
 }
 
 // What the engine makes of the worker's frames.

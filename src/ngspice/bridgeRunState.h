@@ -8,9 +8,9 @@
 
 // State of the analysis run in progress, shared by netlist preparation (host
 // thread, before the run starts) and the data collectors (the thread ngspice
-// reports data on, while it runs). One run at a time: the run gate
-// (ngspiceRun.h) makes sure a run has ended before the next one is prepared,
-// so these need no lock of their own.
+// reports data on, while it runs). One run at a time: an analysis worker
+// process prepares and runs a single netlist, so these need no lock of their
+// own.
 
 // An ammeter of the netlist: a 1 mOhm part between two nodes whose current
 // the transient collector computes from the two node voltages.

@@ -46,6 +46,7 @@ struct VectorPlan
     // Rows libngspice adds when its event functions are registered.
     bool firstRow = true;
     std::vector<double> previousRow;
+    std::vector<double> row;  // the present one; kept to spare allocations
 
     // Per point; kept to spare allocations.
     std::vector<ProbeValue> values;
@@ -293,8 +294,8 @@ bool is_added_row(VectorPlan& plan, pvecvaluesall values)
             continue;
         // The first row of each inner sweep comes twice, the same bits both
         // times: the second is dropped.
-        std::vector<double> row;
-        row.reserve(2 * static_cast<std::size_t>(values->veccount));
+        std::vector<double>& row = plan.row;
+        row.clear();
         for (int j = 0; j < values->veccount; ++j) {
             const pvecvalues value = values->vecsa[j];
             row.push_back(value != nullptr ? value->creal : 0);
@@ -302,7 +303,7 @@ bool is_added_row(VectorPlan& plan, pvecvaluesall values)
         }
         const bool repeated = !first && row.size() == plan.previousRow.size()
                               && std::memcmp(row.data(), plan.previousRow.data(), row.size() * sizeof(double)) == 0;
-        plan.previousRow = std::move(row);
+        plan.previousRow.swap(row);
         return repeated;
     }
     return false;

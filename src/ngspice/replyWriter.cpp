@@ -31,7 +31,10 @@ void append_string_array(std::string& out, const std::vector<std::string>& texts
     out += ']';
 }
 
-// Writes the number at `out` (at most 25 characters) and returns its end.
+// Writes the number at `out` (at most 25 characters) as the JSON library
+// writes it and returns its end. Its digits come from the library's own
+// routine: the shortest digits of std::to_chars differ from them for a few
+// doubles in a thousand, and the reply must not change.
 char* write_json_number(char* out, double value)
 {
     if (!std::isfinite(value)) {
@@ -42,13 +45,6 @@ char* write_json_number(char* out, double value)
 }
 
 }  // namespace
-
-void append_json_number(std::string& out, double value)
-{
-    char digits[32];
-    const char* end = write_json_number(digits, value);
-    out.append(digits, static_cast<std::size_t>(end - digits));
-}
 
 void append_json_string(std::string& out, std::string_view text)
 {

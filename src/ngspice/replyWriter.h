@@ -15,10 +15,6 @@
 // Points are formatted as they arrive, so the text is mostly written while
 // the analysis still runs.
 
-// A number as the JSON library writes it. Its digits come from the library's
-// own routine: the shortest digits of std::to_chars differ from them for a
-// few doubles in a thousand, and the reply must not change.
-void append_json_number(std::string& out, double value);
 // A quoted, escaped JSON string.
 void append_json_string(std::string& out, std::string_view text);
 

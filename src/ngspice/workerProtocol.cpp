@@ -147,3 +147,37 @@ bool write_all(int fd, const char* data, std::size_t size)
     }
     return true;
 }
+
+std::string encode_request(const std::string& netlist, const std::vector<WaveProbe>& probes)
+{
+    FrameWriter writer;
+    writer.begin(FrameKind::Request);
+    writer.u32(static_cast<uint32_t>(probes.size()));
+    for (const WaveProbe& probe : probes) {
+        writer.i32(probe.type);
+        writer.f64(probe.highLevel);
+        writer.f64(probe.lowLevel);
+        writer.text(probe.name);
+    }
+    writer.text(netlist);
+    writer.end();
+    return std::move(writer.buffer());
+}
+
+bool decode_request(const Frame& frame, std::vector<WaveProbe>& probes, std::string& netlist)
+{
+    if (frame.kind != FrameKind::Request)
+        return false;
+    PayloadReader payload(frame.payload);
+    const uint32_t count = payload.u32();
+    for (uint32_t i = 0; i < count && !payload.failed(); ++i) {
+        WaveProbe probe;
+        probe.type = payload.i32();
+        probe.highLevel = payload.f64();
+        probe.lowLevel = payload.f64();
+        probe.name = std::string(payload.text());
+        probes.push_back(std::move(probe));
+    }
+    netlist = std::string(payload.text());
+    return !payload.failed();
+}

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ngspice/WaveProbe.h"
+
 // The messages between the engine and its analysis worker process, over two
 // pipes. Each message is a frame: its payload length (32 bits), its kind (one
 // byte), then the payload. Both ends run on one machine, so numbers travel
@@ -31,6 +33,11 @@ inline constexpr uint8_t digital_list = 4;
 inline constexpr std::size_t point_list_count = 5;
 
 inline constexpr std::size_t frame_header_size = 5;
+
+// The worker's descriptors: the Request arrives on its standard input, its
+// frames leave on descriptor 3.
+inline constexpr int worker_request_fd = 0;
+inline constexpr int worker_reply_fd = 3;
 
 struct Frame
 {
@@ -111,3 +118,10 @@ private:
 // Writes all of `size` bytes to a file descriptor, retrying after signals.
 // False when the descriptor refuses them (the other end has gone).
 bool write_all(int fd, const char* data, std::size_t size);
+
+// The Request frame of a run: the probes (type, levels and name; no points)
+// and the netlist.
+std::string encode_request(const std::string& netlist, const std::vector<WaveProbe>& probes);
+// Reads a Request frame into `probes` and `netlist`; false when the frame is
+// of another kind or its payload is cut short.
+bool decode_request(const Frame& frame, std::vector<WaveProbe>& probes, std::string& netlist);

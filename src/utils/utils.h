@@ -21,6 +21,15 @@ std::string quote_text(const std::string& text);
 std::string unquote_text(const std::string& text);
 // Blanks (space only) removed from both ends, without copying.
 std::string_view trim_spaces(std::string_view text);
+// Whether the text begins / ends with the piece (an empty piece always matches).
+inline bool starts_with(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+inline bool ends_with(std::string_view text, std::string_view ending)
+{
+    return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
+}
 
 // Upper-case hex with an even digit count ("0A", "FF", "FFFFFFFF" for -1).
 std::string to_hex_string(int32_t value);

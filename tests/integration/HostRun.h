@@ -6,12 +6,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/EngineProcess.h"
 #include "support/RealtimeEngineTest.h"
 #include "support/RealtimeHost.h"
 

@@ -18,6 +18,7 @@
 
 #include "common/Eventually.h"
 #include "support/EngineProcess.h"
+#include "support/ErrorReplies.h"
 #include "support/RealtimeHost.h"
 #include "support/TcpConnection.h"
 #include "support/WebSocketClient.h"
@@ -28,13 +29,10 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using tarnek_test::EngineOptions;
 using tarnek_test::EngineProcess;
+using tarnek_test::kInvalidJson;
+using tarnek_test::kMissingOperation;
 using tarnek_test::TcpConnection;
 using tarnek_test::WebSocketClient;
-
-const std::string kMissingOperation =
-    R"({"errorCode":"MISSING_OPERATION","field":"","message":"Operation field is required","status":"error"})";
-const std::string kInvalidJson =
-    R"({"errorCode":"INVALID_JSON","field":"","message":"Message is not valid JSON","status":"error"})";
 
 std::size_t count(const std::string& text, const std::string& part)
 {

@@ -135,13 +135,15 @@ TEST_F(HostileNetlists, FatalNetlistsLeaveTheEnginesMemoryFlat)
 {
     const std::string fatal = "fatal\nV1 1 0 DC 5\nR1 1 2 {xundefined}\nR2 2 0 1k\n.tran 1u 10u\n.end\n";
     ASSERT_FALSE(reply_texts(host.run(fatal), "ngspiceErrorMes").empty());
-    const long start = host.residentKiB();
-    ASSERT_GT(start, 0);
+    const std::optional<std::size_t> start = host.engine().residentBytes();
+    ASSERT_TRUE(start && *start > 0);
     for (int i = 0; i < 300; ++i) {
         const json reply = host.run(fatal);
         ASSERT_FALSE(reply_texts(reply, "ngspiceErrorMes").empty()) << "run " << i << ": " << reply.dump();
     }
-    EXPECT_LT(host.residentKiB() - start, 4 * 1024);
+    const std::optional<std::size_t> end = host.engine().residentBytes();
+    ASSERT_TRUE(end);
+    EXPECT_LT(static_cast<double>(*end) - static_cast<double>(*start), 4 * 1024 * 1024);
     tarnek_test::expect_rc_step(host.run(tarnek_test::rc_step_netlist));
 }
 

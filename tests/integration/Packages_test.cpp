@@ -12,7 +12,6 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "common/PackageFiles.h"
 #include "support/RealtimeEngineTest.h"
@@ -53,12 +52,6 @@ protected:
         return circuit_item("Rail", "Rail-1", "Voltage=\"5\"") + circuit_item("Resistor", "R-1", "Resistance=\"1 k\"")
                + circuit_item("Ground", "G-1") + circuit_item("Probe", "R-1", "voltMes=\"lPin\"")
                + circuit_wire("W-1", "Rail-1-outnod", "R-1-lPin") + circuit_wire("W-2", "R-1-rPin", "G-1-Gnd");
-    }
-
-    void update(const std::string& id, const std::string& property, const std::string& value, bool applied)
-    {
-        ASSERT_TRUE(host->send(update_message(id, property, value)));
-        EXPECT_EQ(host->reply(), nlohmann::json({{"updateCmpResult", applied}})) << property << " " << value;
     }
 
     // The log lines that contain the text.

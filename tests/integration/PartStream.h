@@ -44,13 +44,6 @@ class PartStreamTest : public tarnek_test::RealtimeEngineTest
 protected:
     void start(const std::string& circuit) { ASSERT_TRUE(host->send(tarnek_test::start_message(circuit))); }
 
-    // The host's update and its answer.
-    void update(const std::string& id, const std::string& property, const std::string& value, bool applied = true)
-    {
-        ASSERT_TRUE(host->send(tarnek_test::update_message(id, property, value)));
-        EXPECT_EQ(host->reply(), json({{"updateCmpResult", applied}})) << id << " " << property << " " << value;
-    }
-
     // Waits for a frame in which the record carries the value.
     bool streams(double expected, const std::string& record = "Wire-1")
     {

@@ -76,13 +76,6 @@ protected:
     // The time of the newest sample of a record (0 before the first).
     std::uint64_t now(const std::string& record) { return samples[record].empty() ? 0 : samples[record].back().time; }
 
-    // A property update and the reply it must get.
-    void update(const std::string& id, const std::string& property, const std::string& value, bool applied = true)
-    {
-        ASSERT_TRUE(host->send(update_message(id, property, value)));
-        EXPECT_EQ(host->reply(), nlohmann::json({{"updateCmpResult", applied}})) << property << " " << value;
-    }
-
     bool logHas(const std::string& text) { return engine->readLog().find(text) != std::string::npos; }
 
     // The records to gather, by stream key.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/EngineProcess.h"
+#include "support/ErrorReplies.h"
 #include "support/TcpConnection.h"
 #include "support/WebSocketClient.h"
 
@@ -17,25 +18,19 @@ using tarnek_test::EngineProcess;
 using tarnek_test::http_exchange;
 using tarnek_test::WebSocketClient;
 
-const std::string kMissingOperation =
-    R"({"errorCode":"MISSING_OPERATION","field":"","message":"Operation field is required","status":"error"})";
-const std::string kInvalidJson =
-    R"({"errorCode":"INVALID_JSON","field":"","message":"Message is not valid JSON","status":"error"})";
+using tarnek_test::error_reply;
+using tarnek_test::kInvalidJson;
+using tarnek_test::kMissingOperation;
 
-std::string reply(const char* code, const char* field, const char* message)
-{
-    return std::string(R"({"errorCode":")") + code + R"(","field":")" + field + R"(","message":")" + message
-           + R"(","status":"error"})";
-}
 std::string missing(const char* field)
 {
-    return reply("MISSING_PARAMETER", field, "Required parameter missing");
+    return error_reply("MISSING_PARAMETER", field, "Required parameter missing");
 }
 std::string invalid(const char* field)
 {
-    return reply("INVALID_TYPE", field, "Invalid data type for parameter");
+    return error_reply("INVALID_TYPE", field, "Invalid data type for parameter");
 }
-const std::string kUnsupported = reply("UNSUPPORTED_OPERATION", "", "Unknown or unsupported operation type");
+const std::string kUnsupported = error_reply("UNSUPPORTED_OPERATION", "", "Unknown or unsupported operation type");
 
 // A started engine with one host connection.
 class EngineSession : public ::testing::Test

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/EngineProcess.h"
+#include "support/RealtimeEngineTest.h"
 #include "support/RealtimeHost.h"
 
 namespace {
@@ -29,6 +30,7 @@ using tarnek_test::circuit_header;
 using tarnek_test::circuit_item;
 using tarnek_test::circuit_wire;
 using tarnek_test::control_message;
+using tarnek_test::frame_samples;
 using tarnek_test::speed_message;
 using tarnek_test::start_message;
 using tarnek_test::update_message;
@@ -55,27 +57,9 @@ bool near(double value, double expected, double relative = 1e-6)
     return std::abs(value - expected) <= relative * std::abs(expected);
 }
 
-class RealtimeRun : public ::testing::Test
+class RealtimeRun : public tarnek_test::RealtimeEngineTest
 {
 protected:
-    void SetUp() override
-    {
-        engine = std::make_unique<EngineProcess>();
-        const std::optional<int> port = engine->waitReady();
-        ASSERT_TRUE(port) << engine->readStderr();
-        host = std::make_unique<Host>(static_cast<unsigned short>(*port));
-    }
-
-    // The probe's samples of one frame (array of [time, value]).
-    static std::vector<std::pair<std::uint64_t, double>> probeSamples(const json& frame, const std::string& id)
-    {
-        std::vector<std::pair<std::uint64_t, double>> samples;
-        if (frame.contains(id))
-            for (const json& pair : frame.at(id))
-                samples.emplace_back(pair.at(0).get<std::uint64_t>(), pair.at(1).get<double>());
-        return samples;
-    }
-
     static bool hasWireCurrent(const json& frame, double amperes)
     {
         return frame.contains("Wire-1") && near(frame.at("Wire-1").at(1).get<double>(), amperes);
@@ -90,9 +74,6 @@ protected:
                 return std::stoi(line.substr(8));
         return -1;
     }
-
-    std::unique_ptr<EngineProcess> engine;
-    std::unique_ptr<Host> host;
 };
 
 TEST_F(RealtimeRun, StreamsTheWireMeterCurrentAndTheProbeVoltage)
@@ -110,7 +91,7 @@ TEST_F(RealtimeRun, StreamsTheWireMeterCurrentAndTheProbeVoltage)
     EXPECT_TRUE(near(pair.at(1).get<double>(), 0.005)) << pair.dump();
 
     // A probe: every sample since the last frame, oldest first.
-    const auto samples = probeSamples(*frame, "Resistor-1-lPin");
+    const auto samples = frame_samples(*frame, "Resistor-1-lPin");
     ASSERT_FALSE(samples.empty()) << frame->dump();
     for (const auto& [time, volts] : samples)
         EXPECT_NEAR(volts, 5.0, 1e-6);
@@ -178,7 +159,7 @@ TEST_F(RealtimeRun, PauseStopsTheFramesAndResumeGoesOnWithoutATimeJump)
     ASSERT_TRUE(host->send(start_message(rail_circuit())));
     const std::optional<json> first = host->frameWhere([&](const json& f) { return f.contains(id); });
     ASSERT_TRUE(first);
-    std::uint64_t lastBefore = probeSamples(*first, id).back().first;
+    std::uint64_t lastBefore = frame_samples(*first, id).back().first;
 
     ASSERT_TRUE(host->send(control_message("Pause_Tavrolin")));
     // Frames already on their way still come; then the stream falls silent.
@@ -191,7 +172,7 @@ TEST_F(RealtimeRun, PauseStopsTheFramesAndResumeGoesOnWithoutATimeJump)
                 quiet = true;
                 break;
             }
-            const auto samples = probeSamples(*f, id);
+            const auto samples = frame_samples(*f, id);
             if (!samples.empty())
                 lastBefore = samples.back().first;
         }
@@ -202,7 +183,7 @@ TEST_F(RealtimeRun, PauseStopsTheFramesAndResumeGoesOnWithoutATimeJump)
     ASSERT_TRUE(host->send(control_message("Resume_Tavrolin")));
     std::optional<json> after = host->frameWhere([&](const json& f) { return f.contains(id); });
     ASSERT_TRUE(after);
-    const auto samples = probeSamples(*after, id);
+    const auto samples = frame_samples(*after, id);
     // Simulated time goes on from where it stood: the next sample is one step
     // window after the last one before the pause.
     EXPECT_EQ(samples.front().first, lastBefore + kWindowPs);
@@ -228,7 +209,7 @@ TEST_F(RealtimeRun, AHigherSpeedAdvancesSimulatedTimeFaster)
             std::optional<json> f = host->frame();
             if (!f)
                 return std::uint64_t{0};
-            const auto samples = probeSamples(*f, id);
+            const auto samples = frame_samples(*f, id);
             if (samples.empty())
                 continue;
             if (first == 0)

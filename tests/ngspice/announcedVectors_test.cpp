@@ -17,8 +17,6 @@
 
 namespace {
 
-using Points = std::vector<std::pair<double, double>>;
-
 // A plot: its announcement, then rows of values in the announced order,
 // reported with the announced name texts.
 class Plot
@@ -87,18 +85,13 @@ protected:
         run_state().event_functions = false;
         run_state().uic_transient = false;
     }
-    static void probe(const std::string& name, int32_t type)
-    {
-        add_probe(make_probe(name, type));
-        run_state().probe_names = get_probe_names();
-    }
 };
 
 TEST_F(AnnouncedVectors, TransientPointsAndAmmeterCurrents)
 {
-    probe("V(41)", analog_probe);
-    probe("V(41)", digital_probe);
-    probe("xAM41", analog_probe);
+    register_probe("V(41)", analog_probe);
+    register_probe("V(41)", digital_probe);
+    register_probe("xAM41", analog_probe);
     run_state().analysis_kind = ANALYSIS_TRAN;
     run_state().ammeter_list.push_back(AmmeterProbe{0, "XAM41", {{"V(41)", 0.0}, {"V(42)", 0.0}}});
     run_state().analysis_start = 1.5;
@@ -119,7 +112,7 @@ TEST_F(AnnouncedVectors, TransientPointsAndAmmeterCurrents)
 
 TEST_F(AnnouncedVectors, ExtraDcRowsAreDroppedOnlyWithTheEventFunctions)
 {
-    probe("V(43)", analog_probe);
+    register_probe("V(43)", analog_probe);
     run_state().analysis_kind = ANALYSIS_DC;
     Plot plot({"V(43)", "v-sweep"});
     for (bool events : {false, true}) {
@@ -140,7 +133,7 @@ TEST_F(AnnouncedVectors, ExtraDcRowsAreDroppedOnlyWithTheEventFunctions)
 
 TEST_F(AnnouncedVectors, UicTransientLosesItsAddedFirstRow)
 {
-    probe("V(44)", analog_probe);
+    register_probe("V(44)", analog_probe);
     run_state().analysis_kind = ANALYSIS_TRAN;
     run_state().event_functions = true;
     Plot plot({"V(44)", "time"});
@@ -162,7 +155,7 @@ TEST_F(AnnouncedVectors, UicTransientLosesItsAddedFirstRow)
 
 TEST_F(AnnouncedVectors, EventNodeAnnouncedAfterThePlotIsStillMarked)
 {
-    probe("V(d45)", analog_probe);
+    register_probe("V(d45)", analog_probe);
     run_state().analysis_kind = ANALYSIS_TRAN;
     Plot plot({"V(d45)", "time"});
     plot.announce();
@@ -178,7 +171,7 @@ TEST_F(AnnouncedVectors, EventNodeAnnouncedAfterThePlotIsStillMarked)
 
 TEST_F(AnnouncedVectors, AcGainAndPhase)
 {
-    probe("V(46)", analog_probe);
+    register_probe("V(46)", analog_probe);
     run_state().analysis_kind = ANALYSIS_AC;
     Plot plot({"V(46)", "frequency"});
     plot.announce();

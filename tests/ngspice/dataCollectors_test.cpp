@@ -14,16 +14,6 @@
 
 namespace {
 
-using Points = std::vector<std::pair<double, double>>;
-
-Points points(const std::vector<WavePoint>& list)
-{
-    Points result;
-    for (const WavePoint& p : list)
-        result.emplace_back(p.x, p.y);
-    return result;
-}
-
 // One point record as ngspice hands it over.
 class Record
 {
@@ -72,68 +62,106 @@ protected:
         state.event_node_names.clear();
         clear_probe_points();
     }
-    static void probe(const std::string& name, int32_t type, double high = 3.5, double low = 1.5)
-    {
-        WaveProbe p;
-        p.name = name;
-        p.type = type;
-        p.highLevel = high;
-        p.lowLevel = low;
-        add_probe(p);
-        run_state().probe_names = get_probe_names();
-    }
 };
 
 TEST_F(Collectors, TransientStoresProbedVoltagesAtTheTime)
 {
-    probe("V(1)", analog_probe);
-    probe("V(2)", analog_probe);
+    register_probe("V(1)", analog_probe);
+    register_probe("V(2)", analog_probe);
     collect_tran_point(Record().real("V(2)", 2.0).real("V(1)", 1.0).real("V(3)", 3.0).real("time", 1e-6).get());
-    EXPECT_EQ(points(table_probe("V(1)", analog_probe).voltData), (Points{{1e-6, 1.0}}));
-    EXPECT_EQ(points(table_probe("V(2)", analog_probe).voltData), (Points{{1e-6, 2.0}}));
+    EXPECT_EQ(point_pairs(table_probe("V(1)", analog_probe).voltData), (Points{{1e-6, 1.0}}));
+    EXPECT_EQ(point_pairs(table_probe("V(2)", analog_probe).voltData), (Points{{1e-6, 2.0}}));
 }
 
 TEST_F(Collectors, TransientDropsPointsBeforeTheStart)
 {
-    probe("V(1)", analog_probe);
+    register_probe("V(1)", analog_probe);
     run_state().analysis_start = 2e-6;
     collect_tran_point(Record().real("V(1)", 1.0).real("time", 1e-6).get());
     EXPECT_TRUE(table_probe("V(1)", analog_probe).voltData.empty());
     collect_tran_point(Record().real("V(1)", 1.5).real("time", 2e-6).get());
-    EXPECT_EQ(points(table_probe("V(1)", analog_probe).voltData), (Points{{2e-6, 1.5}}));
+    EXPECT_EQ(point_pairs(table_probe("V(1)", analog_probe).voltData), (Points{{2e-6, 1.5}}));
 }
 
 TEST_F(Collectors, ValuesAfterTheScaleAndNullEntriesAreSkipped)
 {
-    probe("V(1)", analog_probe);
+    register_probe("V(1)", analog_probe);
     collect_tran_point(Record().null().real("time", 1e-6).real("V(1)", 1.0).get());
     EXPECT_TRUE(table_probe("V(1)", analog_probe).voltData.empty());
 }
 
+// Probes V(1) analog and digital, V(2) of type 2, "out" analog.
+void register_four_probes()
+{
+    register_probe("V(1)", analog_probe);
+    register_probe("V(1)", digital_probe);
+    register_probe("V(2)", 2);
+    register_probe("out", analog_probe);
+}
+
+TEST_F(Collectors, EveryProbeCarryingTheNameGetsThePoint)
+{
+    register_four_probes();
+    collect_tran_point(Record().real("V(1)", 4.0).real("V(2)", 1.0).real("time", 1e-6).get());
+    EXPECT_EQ(point_pairs(table_probe("V(1)", analog_probe).voltData), (Points{{1e-6, 4.0}}));
+    EXPECT_EQ(point_pairs(table_probe("V(1)", digital_probe).digitalData), (Points{{1e-6, 1.0}}));
+    EXPECT_TRUE(table_probe("V(1)", digital_probe).voltData.empty());
+    // A probe of type 2 never receives points.
+    const WaveProbe other = table_probe("V(2)", 2);
+    EXPECT_TRUE(other.voltData.empty() && other.digitalData.empty() && other.currentData.empty());
+    EXPECT_TRUE(table_probe("out", analog_probe).voltData.empty());
+}
+
+TEST_F(Collectors, TwoEntriesWithOneNameGiveTwoPoints)
+{
+    register_four_probes();
+    collect_tran_point(Record().real("V(1)", 1.0).real("V(1)", 2.0).real("time", 2.0).get());
+    EXPECT_EQ(point_pairs(table_probe("V(1)", analog_probe).voltData), (Points{{2.0, 1.0}, {2.0, 2.0}}));
+}
+
+TEST_F(Collectors, NamesMatchWithoutRegardToCase)
+{
+    register_four_probes();
+    collect_tran_point(Record().real("v(1)", 3.0).real("OUT", 7.0).real("time", 1.0).get());
+    EXPECT_EQ(point_pairs(table_probe("V(1)", analog_probe).voltData), (Points{{1.0, 3.0}}));
+    EXPECT_EQ(point_pairs(table_probe("out", analog_probe).voltData), (Points{{1.0, 7.0}}));
+}
+
+TEST_F(Collectors, UnmatchedNamesStoreNothing)
+{
+    register_four_probes();
+    collect_tran_point(Record().real("V(9)", 3.0).real("V(11)", 3.0).real("time", 1.0).get());
+    for (const auto& [name, type] : std::vector<std::pair<std::string, int32_t>>{
+             {"V(1)", analog_probe}, {"V(1)", digital_probe}, {"V(2)", 2}, {"out", analog_probe}}) {
+        const WaveProbe p = table_probe(name, type);
+        EXPECT_TRUE(p.voltData.empty() && p.digitalData.empty()) << name;
+    }
+}
+
 TEST_F(Collectors, NamedNodeMatchesWithoutRegardToCase)
 {
-    probe("oUT", analog_probe);  // the host's naming of node "OUT"
+    register_probe("oUT", analog_probe);  // the host's naming of node "OUT"
     collect_tran_point(Record().real("out", 2.0).real("time", 1e-3).get());
-    EXPECT_EQ(points(table_probe("oUT", analog_probe).voltData), (Points{{1e-3, 2.0}}));
+    EXPECT_EQ(point_pairs(table_probe("oUT", analog_probe).voltData), (Points{{1e-3, 2.0}}));
 }
 
 TEST_F(Collectors, ProbesSharingAVectorGetOnePointEach)
 {
-    probe("V(7)", analog_probe);
-    probe("V(7)", digital_probe);
-    probe("v(7)", analog_probe);
+    register_probe("V(7)", analog_probe);
+    register_probe("V(7)", digital_probe);
+    register_probe("v(7)", analog_probe);
     collect_tran_point(Record().real("V(7)", 4.0).real("time", 1.0).get());
-    EXPECT_EQ(points(table_probe("V(7)", analog_probe).voltData), (Points{{1.0, 4.0}}));
-    EXPECT_EQ(points(table_probe("V(7)", digital_probe).digitalData), (Points{{1.0, 1.0}}));
-    EXPECT_EQ(points(table_probe("v(7)", analog_probe).voltData), (Points{{1.0, 4.0}}));
+    EXPECT_EQ(point_pairs(table_probe("V(7)", analog_probe).voltData), (Points{{1.0, 4.0}}));
+    EXPECT_EQ(point_pairs(table_probe("V(7)", digital_probe).digitalData), (Points{{1.0, 1.0}}));
+    EXPECT_EQ(point_pairs(table_probe("v(7)", analog_probe).voltData), (Points{{1.0, 4.0}}));
 }
 
 TEST_F(Collectors, AmmeterCurrentFromTwoNodeVoltages)
 {
-    probe("xAM1", analog_probe);
+    register_probe("xAM1", analog_probe);
     run_state().ammeter_list.push_back(AmmeterProbe{0, "XAM1", {{"V(3)", 0.0}, {"V(5)", 0.0}}});
     collect_tran_point(Record().real("V(3)", 1.002).real("V(5)", 1.000).real("time", 1e-6).get());
-    const Points currents = points(table_probe("xAM1", analog_probe).currentData);
+    const Points currents = point_pairs(table_probe("xAM1", analog_probe).currentData);
     ASSERT_EQ(currents.size(), 1u);
     EXPECT_EQ(currents[0].first, 1e-6);
     EXPECT_NEAR(currents[0].second, 2.0, 1e-9);
@@ -143,25 +171,25 @@ TEST_F(Collectors, AmmeterCurrentFromTwoNodeVoltages)
 
 TEST_F(Collectors, AmmeterOnGroundGivesACurrentEverySecondPoint)
 {
-    probe("xAM2", analog_probe);
+    register_probe("xAM2", analog_probe);
     run_state().ammeter_list.push_back(AmmeterProbe{0, "XAM2", {{"V(4)", 0.0}, {"", 0.0}}});
     for (int i = 1; i <= 4; ++i)
         collect_tran_point(Record().real("V(4)", 0.001 * i).real("time", i).get());
-    EXPECT_EQ(points(table_probe("xAM2", analog_probe).currentData), (Points{{2, 2.0}, {4, 4.0}}));
+    EXPECT_EQ(point_pairs(table_probe("xAM2", analog_probe).currentData), (Points{{2, 2.0}, {4, 4.0}}));
 }
 
 TEST_F(Collectors, DcSweepStoresEveryPoint)
 {
-    probe("V(1)", analog_probe);
+    register_probe("V(1)", analog_probe);
     run_state().analysis_kind = ANALYSIS_DC;
     run_state().analysis_start = 5;  // not used by DC sweeps
     ngspice_callbacks::SendData(Record().real("V(1)", 2.5).real("v-sweep", 1.0).get(), 2, 0, nullptr);
-    EXPECT_EQ(points(table_probe("V(1)", analog_probe).voltData), (Points{{1.0, 2.5}}));
+    EXPECT_EQ(point_pairs(table_probe("V(1)", analog_probe).voltData), (Points{{1.0, 2.5}}));
 }
 
 TEST_F(Collectors, AcGainAndPhaseOfComplexValues)
 {
-    probe("V(2)", analog_probe);
+    register_probe("V(2)", analog_probe);
     run_state().analysis_kind = ANALYSIS_AC;
     ngspice_callbacks::SendData(Record().complex("V(2)", 1, 1).complex("frequency", 1000, 0).get(), 2, 0, nullptr);
     const WaveProbe p = table_probe("V(2)", analog_probe);
@@ -178,7 +206,7 @@ TEST_F(Collectors, AcGainAndPhaseOfComplexValues)
 
 TEST_F(Collectors, AcZeroMagnitudeAndHugeValues)
 {
-    probe("V(2)", analog_probe);
+    register_probe("V(2)", analog_probe);
     collect_ac_point(Record().complex("V(2)", 0, 0).complex("frequency", 10, 0).get());
     collect_ac_point(Record().complex("V(2)", -1e300, 1e300).complex("frequency", 20, 0).get());
     const WaveProbe p = table_probe("V(2)", analog_probe);
@@ -190,15 +218,15 @@ TEST_F(Collectors, AcZeroMagnitudeAndHugeValues)
 
 TEST_F(Collectors, AcDigitalProbeGetsTheLevelOfGainThenOfPhase)
 {
-    probe("V(3)", digital_probe, 0, -50);
+    register_probe("V(3)", digital_probe, 0, -50);
     collect_ac_point(Record().complex("V(3)", 0, -2).complex("frequency", 50, 0).get());
     // Gain 6 dB reads 1, phase -90 degrees reads 0.
-    EXPECT_EQ(points(table_probe("V(3)", digital_probe).digitalData), (Points{{50, 1.0}, {50, 0.0}}));
+    EXPECT_EQ(point_pairs(table_probe("V(3)", digital_probe).digitalData), (Points{{50, 1.0}, {50, 0.0}}));
 }
 
 TEST_F(Collectors, AcDropsFrequenciesBelowTheStart)
 {
-    probe("V(2)", analog_probe);
+    register_probe("V(2)", analog_probe);
     run_state().analysis_start = 100;
     collect_ac_point(Record().complex("V(2)", 1, 0).complex("frequency", 10, 0).get());
     EXPECT_TRUE(table_probe("V(2)", analog_probe).gainData.empty());
@@ -206,7 +234,7 @@ TEST_F(Collectors, AcDropsFrequenciesBelowTheStart)
 
 TEST_F(Collectors, OtherAnalysisKindsStoreNothing)
 {
-    probe("V(1)", analog_probe);
+    register_probe("V(1)", analog_probe);
     run_state().analysis_kind = ANALYSIS_NONE;
     ngspice_callbacks::SendData(Record().real("V(1)", 1).real("time", 1).get(), 2, 0, nullptr);
     EXPECT_TRUE(table_probe("V(1)", analog_probe).voltData.empty());
@@ -214,8 +242,8 @@ TEST_F(Collectors, OtherAnalysisKindsStoreNothing)
 
 TEST_F(Collectors, EventNodeEventsAtOrAfterTheStart)
 {
-    probe("V(d1)", digital_probe, 0.9, 0.1);
-    probe("V(d1)", analog_probe);
+    register_probe("V(d1)", digital_probe, 0.9, 0.1);
+    register_probe("V(d1)", analog_probe);
     char name[] = "d1";
     char type[] = "d";
     ngspice_callbacks::SendInitEvtData(4, 5, name, type, 0, nullptr);
@@ -227,22 +255,22 @@ TEST_F(Collectors, EventNodeEventsAtOrAfterTheStart)
     // Index 9 was never announced: its event stores nothing.
     ngspice_callbacks::SendEvtData(9, 3e-6, 1.0, one, nullptr, 0, 0, 0, nullptr);
 
-    EXPECT_EQ(points(table_probe("V(d1)", digital_probe).digitalData), (Points{{1e-6, 1.0}, {2e-6, 0.5}}));
-    EXPECT_EQ(points(table_probe("V(d1)", analog_probe).voltData), (Points{{1e-6, 1.0}, {2e-6, 0.5}}));
+    EXPECT_EQ(point_pairs(table_probe("V(d1)", digital_probe).digitalData), (Points{{1e-6, 1.0}, {2e-6, 0.5}}));
+    EXPECT_EQ(point_pairs(table_probe("V(d1)", analog_probe).voltData), (Points{{1e-6, 1.0}, {2e-6, 0.5}}));
 }
 
 TEST_F(Collectors, EventNodeDeliveredAsAnalogVectorIsMarked)
 {
-    probe("V(d2)", analog_probe);
-    probe("V(d2)", digital_probe, 0.9, 0.1);
+    register_probe("V(d2)", analog_probe);
+    register_probe("V(d2)", digital_probe, 0.9, 0.1);
     run_state().event_node_names[1] = "d2";
     collect_tran_point(Record().real("V(d2)", 0.7).real("time", 1e-6).get());
     record_event_point("d2", 2e-6, 1.0);
 
     // The analog probe takes the analog vector's points only; the digital
     // probe takes the event's levels only.
-    EXPECT_EQ(points(table_probe("V(d2)", analog_probe).voltData), (Points{{1e-6, 0.7}}));
-    EXPECT_EQ(points(table_probe("V(d2)", digital_probe).digitalData), (Points{{2e-6, 1.0}}));
+    EXPECT_EQ(point_pairs(table_probe("V(d2)", analog_probe).voltData), (Points{{1e-6, 0.7}}));
+    EXPECT_EQ(point_pairs(table_probe("V(d2)", digital_probe).digitalData), (Points{{2e-6, 1.0}}));
 }
 
 TEST_F(Collectors, AnEventNodesVectorIsMarkedWhateverTheCaseOfItsLetters)
@@ -266,12 +294,12 @@ TEST_F(Collectors, AnEventNodesVectorIsMarkedWhateverTheCaseOfItsLetters)
 
 TEST_F(Collectors, SecondRunHoldsOnlyItsOwnPoints)
 {
-    probe("V(1)", analog_probe);
-    probe("V(8)", analog_probe);
+    register_probe("V(1)", analog_probe);
+    register_probe("V(8)", analog_probe);
     collect_tran_point(Record().real("V(1)", 1).real("V(8)", 8).real("time", 1).get());
     clear_probe_points();  // as the next run begins
     collect_tran_point(Record().real("V(1)", 2).real("time", 2).get());
-    EXPECT_EQ(points(table_probe("V(1)", analog_probe).voltData), (Points{{2, 2.0}}));
+    EXPECT_EQ(point_pairs(table_probe("V(1)", analog_probe).voltData), (Points{{2, 2.0}}));
     EXPECT_TRUE(table_probe("V(8)", analog_probe).voltData.empty());
 }
 

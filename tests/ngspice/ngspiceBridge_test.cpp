@@ -4,7 +4,7 @@
 #include "ngspice/NgSpiceCircuit.h"
 #include "ngspice/WaveProbe.h"
 #include "ngspice/analysisRequest.h"
-#include "ngspice/ngspiceRun.h"
+#include "ngspice/analysisWorker.h"
 #include "ngspiceTestSupport.h"
 
 #include "common/Eventually.h"
@@ -28,8 +28,9 @@ protected:
     void TearDown() override
     {
         // Leave no ngspice analysis running behind a test.
-        EXPECT_TRUE(stop_previous_run(5s));
-        EXPECT_FALSE(ngspice_run_in_progress());
+        end_worker_run();
+        EXPECT_TRUE(eventually([] { return !worker_run_in_progress(); }, 5s));
+        EXPECT_FALSE(worker_run_in_progress());
     }
 
     static nlohmann::json run(const std::string& netlist)
@@ -40,36 +41,20 @@ protected:
     }
 };
 
-// RC = 1 kOhm x 1 uF = 1 ms; the capacitor starts empty (uic).
-const char* const rc_step_netlist =
-    "rc step\n"
-    "V1 1 0 DC 5\n"
-    "R1 1 2 1k\n"
-    "C1 2 0 1u IC=0\n"
-    ".tran 10u 5m 0 10u uic\n"
-    ".end\n";
-
 TEST_F(NgSpiceBridge, RcTransientFollowsTheExponential)
 {
     add_probe_node("2", analog_probe, 0, 0);
     const nlohmann::json reply = run(rc_step_netlist);
 
-    EXPECT_FALSE(reply.contains("ngspiceErrorMes")) << reply.dump();
+    expect_rc_step(reply);
     const nlohmann::json probe = reply_probe(reply, "V(2)");
     ASSERT_FALSE(probe.is_null());
-    const auto& points = probe.at("voltData");
-    ASSERT_GE(points.size(), 500u);  // at most 10 us apart over 5 ms
     double previousTime = -1;
-    for (const auto& point : points) {
+    for (const auto& point : probe.at("voltData")) {
         const double t = point.at(0).get<double>();
-        const double v = point.at(1).get<double>();
         EXPECT_GT(t, previousTime);
         previousTime = t;
-        // Trapezoidal integration with 10 us steps stays well within 5 mV
-        // (0.1 % of the final value) of 5 (1 - e^(-t / 1 ms)).
-        EXPECT_NEAR(v, 5.0 * (1.0 - std::exp(-t / 1e-3)), 5e-3) << "at t = " << t;
     }
-    EXPECT_NEAR(points.back().at(0).get<double>(), 5e-3, 1e-12);
     EXPECT_TRUE(probe.at("gainData").empty());
     EXPECT_TRUE(probe.at("currentData").empty());
 }
@@ -306,15 +291,7 @@ TEST_F(NgSpiceBridge, TimeOutThenAGoodRunWithOnlyItsOwnPoints)
     EXPECT_TRUE(endless.timedOut);
     EXPECT_EQ(endless.reply, (nlohmann::json{{"ngspiceErrorMes", {time_out_text}}}));
 
-    const nlohmann::json good = run(rc_step_netlist);
-    EXPECT_FALSE(good.contains("ngspiceErrorMes")) << good.dump();
-    const auto& points = reply_probe(good, "V(2)").at("voltData");
-    ASSERT_FALSE(points.empty());
-    for (const auto& point : points) {
-        const double t = point.at(0).get<double>();
-        EXPECT_NEAR(point.at(1).get<double>(), 5.0 * (1.0 - std::exp(-t / 1e-3)), 5e-3);
-    }
-    EXPECT_NEAR(points.back().at(0).get<double>(), 5e-3, 1e-12);
+    expect_rc_step(run(rc_step_netlist));
 }
 
 TEST_F(NgSpiceBridge, TimedOutRunIsStoppedWithoutWaitingForTheNextRequest)
@@ -323,7 +300,7 @@ TEST_F(NgSpiceBridge, TimedOutRunIsStoppedWithoutWaitingForTheNextRequest)
     const AnalysisOutcome endless = run_analysis(endless_netlist, 200ms);
     ASSERT_TRUE(endless.timedOut);
     // Left alone, the run would go on for days; stopped, it ends at once.
-    EXPECT_TRUE(eventually([] { return !ngspice_run_in_progress(); }));
+    EXPECT_TRUE(eventually([] { return !worker_run_in_progress(); }));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "ngspice/WaveProbe.h"
+#include "ngspice/bridgeRunState.h"
+
+#include "common/AnalysisReply.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,22 +13,10 @@
 
 // Helpers shared by the bridge tests.
 
-// The probe object of the reply whose "id" is `id` (a null value if none).
-inline const nlohmann::json& reply_probe(const nlohmann::json& reply, const std::string& id)
-{
-    static const nlohmann::json none;
-    for (const auto& probe : reply.at("ngspiceWaveVector"))
-        if (probe.at("id") == id)
-            return probe;
-    return none;
-}
-
-inline std::vector<std::string> reply_texts(const nlohmann::json& reply, const std::string& key)
-{
-    if (!reply.contains(key))
-        return {};
-    return reply.at(key).get<std::vector<std::string>>();
-}
+using tarnek_test::expect_rc_step;
+using tarnek_test::rc_step_netlist;
+using tarnek_test::reply_probe;
+using tarnek_test::reply_texts;
 
 // The registered probe with this name and type.
 inline WaveProbe table_probe(const std::string& name, int32_t type)
@@ -47,10 +38,20 @@ inline WaveProbe make_probe(const std::string& name, int32_t type = analog_probe
     return p;
 }
 
-// A point list as (x, y) pairs, for comparing.
-inline std::vector<std::pair<double, double>> point_pairs(const std::vector<WavePoint>& list)
+// Registers a probe with the given name, type and levels, and gives the run
+// the table's probe names, as the bridge does before a run.
+inline void register_probe(const std::string& name, int32_t type, double high = 3.5, double low = 1.5)
 {
-    std::vector<std::pair<double, double>> result;
+    add_probe(make_probe(name, type, high, low));
+    run_state().probe_names = get_probe_names();
+}
+
+using Points = std::vector<std::pair<double, double>>;
+
+// A point list as (x, y) pairs, for comparing.
+inline Points point_pairs(const std::vector<WavePoint>& list)
+{
+    Points result;
     for (const WavePoint& p : list)
         result.emplace_back(p.x, p.y);
     return result;

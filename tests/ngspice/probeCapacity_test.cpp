@@ -54,7 +54,7 @@ TEST(ProbeCapacity, PointsAreDrainedListByList)
     table.add(make_probe("V(1)"), ANALYSIS_TRAN);
     table.add(make_probe("V(1)", digital_probe), ANALYSIS_TRAN);
     table.add(make_probe("V(2)"), ANALYSIS_TRAN);
-    table.recordVoltagePoints(1.0, {{"V(1)", 4.0}});
+    table.recordMatchedPoints(1.0, {{0, 4.0}, {1, 4.0}}, VOLT_DATA);
     table.recordMatchedPoints(2.0, {{2, 5.0}, {0, 6.0}}, CURRENT_DATA);
     EXPECT_EQ(table.pendingPoints(), 4u);
 

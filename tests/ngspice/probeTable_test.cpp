@@ -1,5 +1,6 @@
 #include "ngspice/WaveProbe.h"
 #include "ngspice/bridgeRunState.h"
+#include "ngspiceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,26 +11,6 @@
 namespace {
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
-
-WaveProbe probe(const std::string& name, int32_t type, double high = 3.5, double low = 1.5)
-{
-    WaveProbe p;
-    p.name = name;
-    p.type = type;
-    p.highLevel = high;
-    p.lowLevel = low;
-    return p;
-}
-
-std::vector<std::pair<double, double>> points(const std::vector<WavePoint>& list)
-{
-    std::vector<std::pair<double, double>> result;
-    for (const WavePoint& p : list)
-        result.emplace_back(p.x, p.y);
-    return result;
-}
-
-using Points = std::vector<std::pair<double, double>>;
 
 struct LevelCase
 {
@@ -61,30 +42,30 @@ TEST(DigitalLevelRule, HighTestComesFirstWhenLevelsAreCrossed)
 TEST(ProbeRegistration, EqualProbesAreRegisteredOnce)
 {
     ProbeTable table;
-    table.add(probe("V(1)", analog_probe), ANALYSIS_TRAN);
-    table.add(probe("V(1)", analog_probe), ANALYSIS_TRAN);
+    table.add(make_probe("V(1)", analog_probe), ANALYSIS_TRAN);
+    table.add(make_probe("V(1)", analog_probe), ANALYSIS_TRAN);
     EXPECT_EQ(table.names(), std::vector<std::string>{"V(1)"});
 
     // Other levels or another type make another probe with the same name.
-    table.add(probe("V(1)", analog_probe, 3.5, 1.0), ANALYSIS_TRAN);
-    table.add(probe("V(1)", digital_probe), ANALYSIS_TRAN);
+    table.add(make_probe("V(1)", analog_probe, 3.5, 1.0), ANALYSIS_TRAN);
+    table.add(make_probe("V(1)", digital_probe), ANALYSIS_TRAN);
     // The name is compared byte for byte.
-    table.add(probe("v(1)", analog_probe), ANALYSIS_TRAN);
+    table.add(make_probe("v(1)", analog_probe), ANALYSIS_TRAN);
     EXPECT_EQ(table.names(), (std::vector<std::string>{"V(1)", "V(1)", "V(1)", "v(1)"}));
 }
 
 TEST(ProbeRegistration, NanLevelNeverEqualsSoEachRegistrationAdds)
 {
     ProbeTable table;
-    table.add(probe("V(1)", digital_probe, nan, 1), ANALYSIS_NONE);
-    table.add(probe("V(1)", digital_probe, nan, 1), ANALYSIS_NONE);
+    table.add(make_probe("V(1)", digital_probe, nan, 1), ANALYSIS_NONE);
+    table.add(make_probe("V(1)", digital_probe, nan, 1), ANALYSIS_NONE);
     EXPECT_EQ(table.names().size(), 2u);
 }
 
 TEST(ProbeRegistration, PointListsOfTheArgumentAreIgnored)
 {
     ProbeTable table;
-    WaveProbe p = probe("V(1)", analog_probe);
+    WaveProbe p = make_probe("V(1)", analog_probe);
     p.voltData.push_back({1, 2});
     table.add(p, ANALYSIS_TRAN);
     EXPECT_TRUE(table.copy().at(0).voltData.empty());
@@ -95,47 +76,15 @@ class ProbeStore : public ::testing::Test
 protected:
     void SetUp() override
     {
-        table.add(probe("V(1)", analog_probe), ANALYSIS_TRAN);
-        table.add(probe("V(1)", digital_probe), ANALYSIS_TRAN);
-        table.add(probe("V(2)", 2), ANALYSIS_TRAN);
-        table.add(probe("out", analog_probe), ANALYSIS_TRAN);
+        table.add(make_probe("V(1)", analog_probe), ANALYSIS_TRAN);
+        table.add(make_probe("V(1)", digital_probe), ANALYSIS_TRAN);
+        table.add(make_probe("V(2)", 2), ANALYSIS_TRAN);
+        table.add(make_probe("out", analog_probe), ANALYSIS_TRAN);
     }
     WaveProbe at(std::size_t i) const { return table.copy().at(i); }
 
     ProbeTable table;
 };
-
-TEST_F(ProbeStore, EveryProbeCarryingTheNameGetsThePoint)
-{
-    table.recordVoltagePoints(1e-6, {{"V(1)", 4.0}, {"V(2)", 1.0}});
-    EXPECT_EQ(points(at(0).voltData), (Points{{1e-6, 4.0}}));
-    EXPECT_EQ(points(at(1).digitalData), (Points{{1e-6, 1.0}}));
-    EXPECT_TRUE(at(1).voltData.empty());
-    // A probe of type 2 never receives points.
-    const WaveProbe other = at(2);
-    EXPECT_TRUE(other.voltData.empty() && other.digitalData.empty() && other.currentData.empty());
-    EXPECT_TRUE(at(3).voltData.empty());
-}
-
-TEST_F(ProbeStore, TwoEntriesWithOneNameGiveTwoPoints)
-{
-    table.recordVoltagePoints(2.0, {{"V(1)", 1.0}, {"V(1)", 2.0}});
-    EXPECT_EQ(points(at(0).voltData), (Points{{2.0, 1.0}, {2.0, 2.0}}));
-}
-
-TEST_F(ProbeStore, NamesMatchWithoutRegardToCase)
-{
-    table.recordVoltagePoints(1.0, {{"v(1)", 3.0}, {"OUT", 7.0}});
-    EXPECT_EQ(points(at(0).voltData), (Points{{1.0, 3.0}}));
-    EXPECT_EQ(points(at(3).voltData), (Points{{1.0, 7.0}}));
-}
-
-TEST_F(ProbeStore, UnmatchedNamesStoreNothing)
-{
-    table.recordVoltagePoints(1.0, {{"V(9)", 3.0}, {"V(11)", 3.0}});
-    for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_TRUE(at(i).voltData.empty() && at(i).digitalData.empty());
-}
 
 struct DataTypeCase
 {
@@ -150,9 +99,9 @@ class ProbeStoreByType : public ProbeStore, public ::testing::WithParamInterface
 TEST_P(ProbeStoreByType, AnalogPointsGoToTheSelectedListDigitalToLevels)
 {
     const DataTypeCase c = GetParam();
-    table.recordProbePoints(5.0, {{"V(1)", 2.0}}, c.type);
-    EXPECT_EQ(points(at(0).*c.list), (Points{{5.0, 2.0}}));
-    EXPECT_EQ(points(at(1).digitalData), (Points{{5.0, 0.5}}));
+    table.recordMatchedPoints(5.0, {{0, 2.0}, {1, 2.0}}, c.type);
+    EXPECT_EQ(point_pairs(at(0).*c.list), (Points{{5.0, 2.0}}));
+    EXPECT_EQ(point_pairs(at(1).digitalData), (Points{{5.0, 0.5}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ProbeStoreByType,
@@ -161,18 +110,18 @@ INSTANTIATE_TEST_SUITE_P(Types, ProbeStoreByType,
                                            DataTypeCase{GAIN_DATA, &WaveProbe::gainData},
                                            DataTypeCase{CURRENT_DATA, &WaveProbe::currentData}));
 
-TEST_F(ProbeStore, InvalidDataTypeThrowsOnceAnEntryMatches)
+TEST_F(ProbeStore, InvalidDataTypeThrowsWhenThereAreValues)
 {
-    EXPECT_NO_THROW(table.recordProbePoints(1.0, {{"V(9)", 1.0}}, 4));
+    EXPECT_NO_THROW(table.recordMatchedPoints(1.0, {}, 4));
     try {
-        table.recordProbePoints(1.0, {{"V(1)", 1.0}}, 4);
+        table.recordMatchedPoints(1.0, {{0, 1.0}}, 4);
         FAIL() << "no exception";
     } catch (const std::invalid_argument& e) {
         EXPECT_STREQ(e.what(), "Invalid DATATYPE");
     }
     EXPECT_TRUE(at(0).voltData.empty());
     // The lock was released: the table is still usable.
-    table.recordVoltagePoints(1.0, {{"V(1)", 1.0}});
+    table.recordMatchedPoints(1.0, {{0, 1.0}}, VOLT_DATA);
     EXPECT_EQ(at(0).voltData.size(), 1u);
 }
 
@@ -183,28 +132,28 @@ TEST_F(ProbeStore, EventPointsFromTheStartOn)
     EXPECT_TRUE(at(1).digitalData.empty());
 
     table.recordEventPoint("1", 2e-6, 4.0, 2e-6);
-    EXPECT_EQ(points(at(0).voltData), (Points{{2e-6, 4.0}}));
-    EXPECT_EQ(points(at(1).digitalData), (Points{{2e-6, 1.0}}));
+    EXPECT_EQ(point_pairs(at(0).voltData), (Points{{2e-6, 4.0}}));
+    EXPECT_EQ(point_pairs(at(1).digitalData), (Points{{2e-6, 1.0}}));
 }
 
 TEST_F(ProbeStore, AnalogEventNodeTakesAnalogPointsFromItsVector)
 {
     table.markAnalogEventNode("V(1)");
     table.recordEventPoint("1", 1.0, 4.0, 0);
-    table.recordVoltagePoints(2.0, {{"V(1)", 0.0}});
-    table.recordProbePoints(3.0, {{"V(1)", 0.0}}, CURRENT_DATA);
+    table.recordMatchedPoints(2.0, {{0, 0.0}, {1, 0.0}}, VOLT_DATA);
+    table.recordMatchedPoints(3.0, {{0, 0.0}, {1, 0.0}}, CURRENT_DATA);
 
     // The analog probe skips the event but keeps the vector's points.
-    EXPECT_EQ(points(at(0).voltData), (Points{{2.0, 0.0}}));
-    EXPECT_EQ(points(at(0).currentData), (Points{{3.0, 0.0}}));
+    EXPECT_EQ(point_pairs(at(0).voltData), (Points{{2.0, 0.0}}));
+    EXPECT_EQ(point_pairs(at(0).currentData), (Points{{3.0, 0.0}}));
     // The digital probe keeps the event's level and skips the vector's.
-    EXPECT_EQ(points(at(1).digitalData), (Points{{1.0, 1.0}}));
+    EXPECT_EQ(point_pairs(at(1).digitalData), (Points{{1.0, 1.0}}));
 }
 
 TEST_F(ProbeStore, ClearEmptiesListsAndKeepsProbes)
 {
-    table.recordVoltagePoints(1.0, {{"V(1)", 1.0}});
-    table.recordProbePoints(1.0, {{"V(1)", 1.0}}, GAIN_DATA);
+    table.recordMatchedPoints(1.0, {{0, 1.0}, {1, 1.0}}, VOLT_DATA);
+    table.recordMatchedPoints(1.0, {{0, 1.0}, {1, 1.0}}, GAIN_DATA);
     table.clearPoints();
     EXPECT_EQ(table.names().size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {

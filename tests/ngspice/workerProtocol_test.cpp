@@ -136,4 +136,43 @@ TEST(Frames, ReadingPastThePayloadFails)
     EXPECT_TRUE(short_text.failed());
 }
 
+// The request as the engine writes it is the request the worker reads: every
+// probe's type, levels and name, and the netlist, byte for byte.
+TEST(Request, ReadsBackWhatWasWritten)
+{
+    WaveProbe digital;
+    digital.name = std::string("V(a\0b)", 6);
+    digital.type = 1;
+    digital.highLevel = 3.5;
+    digital.lowLevel = -1.25;
+    WaveProbe ammeter;
+    ammeter.name = "xAM1";
+    const std::string netlist = "rc\nV1 1 0 DC 5\n\xff\n.end\n";
+    const std::string bytes = encode_request(netlist, {digital, ammeter});
+
+    FrameReader reader(1 << 20);
+    reader.feed(bytes.data(), bytes.size());
+    const std::optional<Frame> frame = reader.next();
+    ASSERT_TRUE(frame);
+    std::vector<WaveProbe> probes;
+    std::string text;
+    ASSERT_TRUE(decode_request(*frame, probes, text));
+    EXPECT_EQ(text, netlist);
+    ASSERT_EQ(probes.size(), 2u);
+    EXPECT_EQ(probes[0].name, digital.name);
+    EXPECT_EQ(probes[0].type, 1);
+    EXPECT_EQ(probes[0].highLevel, 3.5);
+    EXPECT_EQ(probes[0].lowLevel, -1.25);
+    EXPECT_EQ(probes[1].name, "xAM1");
+    EXPECT_EQ(probes[1].type, 0);
+
+    // Cut short, or a frame of another kind: no request.
+    Frame cut = *frame;
+    cut.payload.pop_back();
+    EXPECT_FALSE(decode_request(cut, probes, text));
+    Frame other = *frame;
+    other.kind = FrameKind::Console;
+    EXPECT_FALSE(decode_request(other, probes, text));
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/AnalysisReply.h"
 #include "support/EngineProcess.h"
 #include "support/WebSocketClient.h"
 
@@ -32,24 +33,9 @@ public:
     std::optional<std::string> runText(const std::string& netlist,
                                        std::chrono::milliseconds wait = std::chrono::seconds(60));
 
-    // The engine's resident memory in KiB (from /proc), 0 when unknown.
-    long residentKiB();
-
 private:
     std::unique_ptr<EngineProcess> m_engine;
     std::unique_ptr<WebSocketClient> m_client;
 };
-
-// The probe object of a reply with this "id" (a null value when none).
-const nlohmann::json& reply_probe(const nlohmann::json& reply, const std::string& id);
-// The texts under `key` ("ngspiceErrorMes", "ngspiceWarningMes"), none when absent.
-std::vector<std::string> reply_texts(const nlohmann::json& reply, const std::string& key);
-// The [x, y] points of a point list.
-std::vector<std::pair<double, double>> reply_points(const nlohmann::json& list);
-
-// An RC step (1 kOhm, 1 uF, 5 V, from an empty capacitor) and a check of
-// the reply's V(2) against 5 (1 - e^(-t / 1 ms)), within 5 mV.
-extern const char* const rc_step_netlist;
-void expect_rc_step(const nlohmann::json& reply);
 
 }  // namespace tarnek_test

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "support/EngineProcess.h"
 #include "support/RealtimeHost.h"
@@ -22,6 +24,14 @@ protected:
         const std::optional<int> port = engine->waitReady();
         ASSERT_TRUE(port) << engine->readStderr();
         host = std::make_unique<RealtimeHost>(static_cast<unsigned short>(*port));
+    }
+
+    // A property update and the answer it must get.
+    void update(const std::string& id, const std::string& property, const std::string& value, bool applied = true)
+    {
+        ASSERT_TRUE(host->send(update_message(id, property, value)));
+        EXPECT_EQ(host->reply(), nlohmann::json({{"updateCmpResult", applied}}))
+            << id << " " << property << " " << value;
     }
 
     // How the engine is started; a fixture whose tests need files of their

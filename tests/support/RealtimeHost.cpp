@@ -59,6 +59,15 @@ std::string update_message(const std::string& id, const std::string& property, c
         .dump();
 }
 
+std::vector<std::pair<std::uint64_t, double>> frame_samples(const json& frame, const std::string& record)
+{
+    std::vector<std::pair<std::uint64_t, double>> samples;
+    if (frame.contains(record))
+        for (const json& pair : frame.at(record))
+            samples.emplace_back(pair.at(0).get<std::uint64_t>(), pair.at(1).get<double>());
+    return samples;
+}
+
 std::optional<json> RealtimeHost::reply(milliseconds timeout)
 {
     return next(m_replies, timeout);

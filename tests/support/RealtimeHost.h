@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +32,10 @@ std::string start_message(const std::string& circuit);
 std::string control_message(const char* operation);
 std::string speed_message(const nlohmann::json& value);
 std::string update_message(const std::string& id, const std::string& property, const nlohmann::json& value);
+
+// The [time, value] samples a probe record carries in one stream frame,
+// oldest first; none when the frame has no such record.
+std::vector<std::pair<std::uint64_t, double>> frame_samples(const nlohmann::json& frame, const std::string& record);
 
 class RealtimeHost
 {

@@ -78,6 +78,29 @@ TEST(TrimSpaces, SpacesOnlyAndNoCopy)
     EXPECT_EQ(trim_spaces(""), "");
 }
 
+TEST(StartsAndEndsWith, Cases)
+{
+    struct Case
+    {
+        const char* text;
+        const char* piece;
+        bool starts;
+        bool ends;
+    };
+    const Case cases[] = {{"<item id", "<item", true, false},
+                          {"a.package", ".package", false, true},
+                          {"ab", "ab", true, true},
+                          {"a", "ab", false, false},
+                          {"", "", true, true},
+                          {"abc", "", true, true},
+                          {"abc", "b", false, false},
+                          {"ab_LS.package", "_LS.package", false, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(starts_with(c.text, c.piece), c.starts) << c.text << " / " << c.piece;
+        EXPECT_EQ(ends_with(c.text, c.piece), c.ends) << c.text << " / " << c.piece;
+    }
+}
+
 TEST(HexAndBaseDigits, Cases)
 {
     EXPECT_EQ(to_hex_string(0), "00");

@@ -21,11 +21,6 @@ namespace {
 const std::string kPackageEnding = ".package";
 const std::string kLogicSymbolEnding = "_LS.package";
 
-bool ends_with(const std::string& text, const std::string& ending)
-{
-    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-}
-
 // The first occurrence of `from` replaced by `to`.
 std::string replace_first(std::string text, const std::string& from, const std::string& to)
 {

@@ -27,11 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool starts_with(const std::string& text, const std::string& prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 // The resolved form of a path, by which a file being read is recognised.
 std::string file_key(const std::string& path)
 {

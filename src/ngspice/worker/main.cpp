@@ -27,9 +27,6 @@
 
 namespace {
 
-constexpr int request_fd = 0;
-constexpr int reply_fd = 3;
-
 // Points are sent on in batches of about this many.
 constexpr std::size_t points_per_batch = 4096;
 
@@ -93,7 +90,7 @@ private:
     void flush()
     {
         // The engine has gone (or killed the run): nothing left to do.
-        if (!write_all(reply_fd, writer_.buffer().data(), writer_.buffer().size()))
+        if (!write_all(worker_reply_fd, writer_.buffer().data(), writer_.buffer().size()))
             ::_exit(0);
         writer_.clear();
     }
@@ -145,24 +142,6 @@ struct Request
     std::string netlist;
 };
 
-bool decode_request(const Frame& frame, Request& request)
-{
-    if (frame.kind != FrameKind::Request)
-        return false;
-    PayloadReader payload(frame.payload);
-    const uint32_t count = payload.u32();
-    for (uint32_t i = 0; i < count && !payload.failed(); ++i) {
-        WaveProbe probe;
-        probe.type = payload.i32();
-        probe.highLevel = payload.f64();
-        probe.lowLevel = payload.f64();
-        probe.name = std::string(payload.text());
-        request.probes.push_back(std::move(probe));
-    }
-    request.netlist = std::string(payload.text());
-    return !payload.failed();
-}
-
 // Waits for the request. False when the engine closed the pipe first (it
 // ended, or needs no more workers) or sent something else.
 bool read_request(Request& request)
@@ -170,14 +149,14 @@ bool read_request(Request& request)
     FrameReader reader(max_request);
     std::vector<char> buffer(1 << 16);
     while (true) {
-        const ssize_t got = ::read(request_fd, buffer.data(), buffer.size());
+        const ssize_t got = ::read(worker_request_fd, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             return false;
         reader.feed(buffer.data(), static_cast<std::size_t>(got));
         if (std::optional<Frame> frame = reader.next())
-            return decode_request(*frame, request);
+            return decode_request(*frame, request.probes, request.netlist);
         if (reader.invalid())
             return false;
     }
