@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "LinkRecorder.h"
 #include "ScriptedLine.h"
+#include "components/common/LinkRecorder.h"
 #include "components/common/PartCircuit.h"
 #include "components/electromechanical/DcMotor.h"
 

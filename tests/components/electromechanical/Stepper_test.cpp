@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "ContactTestSupport.h"
-#include "LinkRecorder.h"
+#include "components/common/LinkRecorder.h"
 #include "components/common/PartCircuit.h"
 #include "components/electromechanical/Stepper.h"
 #include "framework/Connector.h"

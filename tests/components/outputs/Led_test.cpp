@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "common/StreamCapture.h"
+#include "components/common/LinkRecorder.h"
 #include "components/common/PartCircuit.h"
-#include "components/electromechanical/LinkRecorder.h"
 #include "components/outputs/IndicatorChecks.h"
 #include "components/outputs/Led.h"
 #include "components/outputs/LedSmd.h"
