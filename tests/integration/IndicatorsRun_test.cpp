@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -136,17 +135,6 @@ protected:
         EXPECT_EQ(update(id, property, value), no) << property << " " << value;
         const std::uint64_t then = newest_time(*before);
         EXPECT_TRUE(seen([&](const json& f) { return newest_time(f) > then; }, "the run going on"));
-    }
-
-    // Resident memory of the engine in KiB.
-    long residentKiB() const
-    {
-        std::ifstream status("/proc/" + std::to_string(engine->pid()) + "/status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("VmRSS:", 0) == 0)
-                return std::stol(line.substr(6));
-        return -1;
     }
 };
 
@@ -338,10 +326,12 @@ TEST_F(IndicatorsRun, LargestLedMatrixStreamsWithFlatMemory)
                     std::to_string(windows) + " windows", patient);
     };
     ASSERT_TRUE(past(1100));
-    const long filled = residentKiB();
+    const std::optional<std::size_t> filled = engine->residentBytes();
     ASSERT_TRUE(past(2200));
-    const long later = residentKiB();
-    EXPECT_LT(later - filled, 8 * 1024) << filled << " KiB, then " << later << " KiB";
+    const std::optional<std::size_t> later = engine->residentBytes();
+    ASSERT_TRUE(filled && later);
+    EXPECT_LT(static_cast<long long>(*later) - static_cast<long long>(*filled), 8 * 1024 * 1024)
+        << *filled << " bytes, then " << *later << " bytes";
 }
 
 }  // namespace
