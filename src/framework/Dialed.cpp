@@ -14,8 +14,7 @@ void Dialed::setLinkedValue(double, int) {}
 void Dialed::dialChanged()
 {
     valueChanged = true;
-    Simulator* sim = Simulator::self();
-    if (!sim || sim->simState() <= 1)
+    if (!Simulator::runGoingOn())
         updateStep();
 }
 

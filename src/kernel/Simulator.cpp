@@ -359,6 +359,12 @@ void Simulator::resumeSim()
     });
 }
 
+bool Simulator::runGoingOn()
+{
+    const Simulator* sim = self();
+    return sim && sim->simState() >= kStarting;
+}
+
 void Simulator::stopCurrentRun()
 {
     Simulator* sim = self();

@@ -91,6 +91,10 @@ public:
     // deleted) stop a run of the current Simulator first, running or paused;
     // nothing restarts it, the next start builds the nodes anew.
     static void stopCurrentRun();
+    // Whether the current Simulator is in a run (starting, paused or
+    // running). A setting changed outside a run applies at once; during one
+    // the step takes it over at its next window.
+    static bool runGoingOn();
     // Pauses a running run and waits for the step in progress. Returns true
     // when this call paused it, false when there was nothing to pause
     // (stopped, starting, or already paused). Use SimPause around changes.

@@ -204,8 +204,10 @@ TEST_F(SimulatorTest, StopResetsVoltagesAndElementsButKeepsTime)
     const int updates = updatable.calls;
     out.clear();
 
+    EXPECT_TRUE(Simulator::runGoingOn());
     sim->stopSim();
     EXPECT_EQ(sim->simState(), Simulator::kStopped);
+    EXPECT_FALSE(Simulator::runGoingOn());
     EXPECT_EQ(out.text(), "\n    Simulation Stopped ");
     EXPECT_EQ(a->getNode()->getVolt(), 0);
     EXPECT_EQ(sim->getSimTime(), time);
@@ -224,6 +226,7 @@ TEST_F(SimulatorTest, PausesNest)
     {
         SimPause change(sim.get());
         EXPECT_EQ(sim->simState(), Simulator::kPaused);
+        EXPECT_TRUE(Simulator::runGoingOn());
         {
             SimPause inner(sim.get());
             EXPECT_EQ(sim->simState(), Simulator::kPaused);

@@ -66,8 +66,7 @@ void OpAmp::setOutImp(double ohms)
 {
     m_outImp = ohms >= kMinOutImp ? ohms : kMinOutImp;
     eElement::changed = true;
-    Simulator* sim = Simulator::self();
-    if (!sim || sim->simState() <= 1)
+    if (!Simulator::runGoingOn())
         updateStep();
 }
 

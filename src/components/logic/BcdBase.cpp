@@ -95,8 +95,7 @@ bool BcdBase::evaluationDue()
 {
     if (!eElement::changed.exchange(false))
         return false;
-    Simulator* sim = Simulator::self();
-    if (!sim || sim->simState() <= 1) {
+    if (!Simulator::runGoingOn()) {
         m_segments = 0;
         return false;
     }

@@ -49,8 +49,7 @@ void FlipFlopBase::setSetResetInverted(bool inverted)
     m_pendingUpdate = true;
     // During a run the step takes it over at its next window, so the pins
     // never change polarity in the middle of a step.
-    Simulator* sim = Simulator::self();
-    if (sim && sim->simState() > 1)
+    if (Simulator::runGoingOn())
         return;
     updateStep();
 }

@@ -53,8 +53,7 @@ void Lm555::initialize()
     m_outState = false;
     m_lastSupplyV = 0;
     m_lastGroundV = 0;
-    Simulator* sim = Simulator::self();
-    if (!sim || sim->simState() <= 1)
+    if (!Simulator::runGoingOn())
         return;
     // The control node: the control pin's own, or an inner node the
     // Simulator owns (and deletes when the next run builds its nodes).

@@ -93,8 +93,7 @@ bool Csource::setLinkedTo(Linkable* linkable)
 void Csource::settingChanged()
 {
     eElement::changed = true;
-    Simulator* sim = Simulator::self();
-    if (!sim || sim->simState() < Simulator::kStarting)
+    if (!Simulator::runGoingOn())
         updateStep();
 }
 

@@ -45,8 +45,7 @@ void FixedVolt::setOut(bool on)
 
 void FixedVolt::updateOutput()
 {
-    Simulator* sim = Simulator::self();
-    if (!sim || sim->simState() < Simulator::kStarting)
+    if (!Simulator::runGoingOn())
         m_outPin->setOutState(false);
     else
         eElement::changed = true;

@@ -39,8 +39,7 @@ void ResistorDip::setResistance(double ohms)
         return;
     m_resistance = r;
     eElement::changed = true;
-    Simulator* sim = Simulator::self();
-    if (!sim || sim->simState() <= 1)
+    if (!Simulator::runGoingOn())
         updateStep();
 }
 
@@ -105,8 +104,7 @@ void ResistorDip::removeResistors(int count)
     // No entry of a deleted pin may stay in the shared node. While no run
     // goes on nothing needs the node's entries: every start stamps them
     // afresh.
-    Simulator* sim = Simulator::self();
-    if (!sim || sim->simState() <= 1 || pullUpNode.getPins().empty())
+    if (!Simulator::runGoingOn() || pullUpNode.getPins().empty())
         pullUpNode.reset();
 }
 

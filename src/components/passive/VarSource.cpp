@@ -24,8 +24,7 @@ void VarSource::setValue(double value)
         m_minValue = value;
     m_value = value;
     requestApply();
-    Simulator* sim = Simulator::self();
-    if (!sim || sim->simState() < Simulator::kStarting)
+    if (!Simulator::runGoingOn())
         updateStep();
 }
 
