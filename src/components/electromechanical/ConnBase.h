@@ -29,6 +29,8 @@ public:
     // Hands the node across the contact of the pin with index n.
     void registerEnode(eNode* node, int n) override;
     virtual void updateConnections() {}
+    // A spare hook: empty, overridden by no class, called by nothing.
+    virtual void spareHook() {}
 
     int getSize() const { return m_size; }
     // 0 means 8; a negative size or one above kMaxSize is refused (false,

@@ -166,6 +166,7 @@ void Ds18b20::stamp()
     m_fallTime = 0;
     m_rxByte = 0;
     m_lastBit = 7;
+    m_alarm = false;
     m_pinData->setPinMode(IoPin::openCo);
     m_pinData->setOutState(true);
     m_pinData->watchNode(this, true);
@@ -354,9 +355,7 @@ void Ds18b20::romCommand(std::uint8_t command)
         m_state = 2;
         break;
     case 0xF0:
-        m_state = 3;
-        m_searchIndex = 0;
-        searchNext();
+        startSearch();
         break;
     default:
         m_state = 0;
@@ -414,6 +413,21 @@ void Ds18b20::readScratchpad()
 {
     m_outBytes.assign(m_scratchpad.rbegin(), m_scratchpad.rend());
     sendBits(m_outBytes.back(), 7);
+}
+
+void Ds18b20::alarmSearch()
+{
+    if (m_alarm)
+        startSearch();
+    else
+        m_state = 0;
+}
+
+void Ds18b20::startSearch()
+{
+    m_state = 3;
+    m_searchIndex = 0;
+    searchNext();
 }
 
 // Offers the ROM bit at the search index and its complement, then takes the

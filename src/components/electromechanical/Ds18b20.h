@@ -35,7 +35,9 @@ class ItemDescriptor;
 //
 // ROM commands 33 (read), 55 (match), CC (skip), F0 (search); function
 // commands 44 (convert), 48 (copy), 4E (write), B4 (power supply: nothing),
-// B8 (recall), BE (read). Anything else prints a warning and goes idle.
+// B8 (recall), BE (read). Anything else prints a warning and goes idle,
+// Alarm Search (EC) included: no temperature alarm is modelled, so the
+// alarm flag is cleared at every start and nothing raises it.
 //
 // The ROM code is 28, four serial bytes drawn from the thermometer's own
 // generator (seeded per instance, so two thermometers differ), 00 00 and the
@@ -76,6 +78,12 @@ public:
     // The ROM code, byte 0 (the family code) lowest.
     std::uint64_t getRom() const { return m_rom.load(); }
     int getState() const { return m_state; }
+
+    // The start of an Alarm Search: with the alarm flag raised, a search
+    // like Search ROM; otherwise idle. No command byte leads here.
+    void alarmSearch();
+    bool getAlarm() const { return m_alarm; }
+    void setAlarm(bool alarm) { m_alarm = alarm; }
     const Scratchpad& getScratchpad() const { return m_scratchpad; }
 
     // The 1-Wire CRC-8 (x^8 + x^5 + x^4 + 1, reflected, initial 0).
@@ -102,6 +110,8 @@ private:
     void romCommand(std::uint8_t command);
     void command(std::uint8_t command);
     void readRom();
+    // Offers ROM bit 0 and its complement, then takes the direction.
+    void startSearch();
     void searchNext();
     bool getRomBit(std::uint64_t index) const;
     void convertTemp();
@@ -116,6 +126,7 @@ private:
     bool m_sending = false;
     bool m_pullPending = false;
     bool m_searchBit = false;
+    bool m_alarm = false;
     std::uint64_t m_fallTime = 0;
     std::uint64_t m_busyUntil = 0;
     std::uint8_t m_rxByte = 0;

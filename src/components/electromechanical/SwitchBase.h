@@ -23,6 +23,8 @@ public:
 
     // Contact state = button state; raises the changed flag.
     virtual void syncFromButton();
+    // A spare hook: empty, overridden by no class, called by nothing.
+    virtual void spareHook() {}
     // Applies a pending request.
     void updateStep() override;
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <iostream>
 #include <sstream>
+#include <string>
+#include <system_error>
 
 #include <tinyxml.h>
 
@@ -36,6 +38,22 @@ std::string escape_label(std::string label)
     return replace_all(std::move(label), ">", "&#x3E;");
 }
 
+// The path as seen from the folder of the circuit's file, both taken in
+// absolute form; the path as it stands when the circuit has no file.
+std::string relative_to_circuit(const fs::path& path, const Circuit& circuit)
+{
+    if (circuit.getFilePath().empty())
+        return path.u8string();
+    std::error_code folderError;
+    std::error_code fileError;
+    const fs::path folder = fs::absolute(fs::u8path(circuit.getFilePath()), folderError).parent_path();
+    const fs::path file = fs::absolute(path, fileError);
+    if (folderError || fileError)
+        return path.u8string();
+    const fs::path relative = file.lexically_normal().lexically_relative(folder.lexically_normal());
+    return relative.empty() ? path.u8string() : relative.u8string();
+}
+
 }  // namespace
 
 SubPackage::SubPackage(std::string type, std::string id) : Chip(std::move(type), id)
@@ -51,7 +69,7 @@ SubPackage::SubPackage(std::string type, std::string id) : Chip(std::move(type),
                   {new stringProp<SubPackage>("SubcType", "Type", "", this, &Chip::getSubcTypeText,
                                               &SubPackage::setSubcTypeStr, 0, "enum"),
                    new stringProp<SubPackage>("Name", "Name", "", this, &Chip::getName, &Chip::setName, 0, "string"),
-                   new stringProp<SubPackage>("Package_File", "Package File", "", this, &Chip::getPackagePath,
+                   new stringProp<SubPackage>("Package_File", "Package File", "", this, &SubPackage::getPackageFile,
                                               &SubPackage::setPackageFile, 0, "string"),
                    new boolProp<SubPackage>("Logic_Symbol", "Logic Symbol", "", this, &Chip::getLogicSymbol,
                                             &SubPackage::setLogicSymbol, 0, "bool")},
@@ -125,11 +143,12 @@ bool SubPackage::setPackageFile(std::string path)
     const fs::path file = from_app_folder(path, app_folder);
     if (!lies_inside_any(file, data_roots(getCircuit()))) {
         std::cerr << "Error: " << Component::getId() << " Package_File: \"" << path
-                  << "\" is outside the data folders; kept \"" << m_packagePath << "\"" << std::endl;
+                  << "\" is outside the data folders; kept \"" << m_packageFile << "\"" << std::endl;
         return false;
     }
     // The running nodes list the pins that go.
     Simulator::stopCurrentRun();
+    m_packageFile = path;
     m_packagePath = file.u8string();
     m_packagePins.clear();
     const std::vector<Pin*> pins = std::move(m_pin);
@@ -185,6 +204,7 @@ bool SubPackage::savePackage(std::string path)
         return false;
     }
     m_packagePath = path;
+    m_packageFile = path;
     setModified(false);
     return true;
 }
@@ -203,11 +223,14 @@ void SubPackage::loadPackagePrompt()
     const std::optional<std::string> line = package_console::read_line();
     if (!line || line->empty())
         return;
-    if (Circuit* circuit = getCircuit())
-        circuit->recordChange(Component::getId(), "Package_File", *line);
-    // The path stays as the load resolved it: from the application folder,
-    // the only place a relative name is taken from.
-    setPackageFile(*line);
+    // A refused path changes nothing, so there is no change to record.
+    if (!setPackageFile(*line))
+        return;
+    Circuit* circuit = getCircuit();
+    if (!circuit)
+        return;
+    circuit->recordChange(Component::getId(), "Package_File", *line);
+    m_packageFile = relative_to_circuit(from_app_folder(*line, app_folder), *circuit);
 }
 
 ITEM_CLASS(SubPackage, "Package")

@@ -17,7 +17,8 @@ class Pin;
 //
 // "Package_File" opens only files inside the data folders (a relative path
 // is taken from the application folder); a path outside them is refused
-// and the package keeps its pins. A load during a run stops the run first:
+// and the package keeps its pins. It reads back the text it was given; the
+// path the file was read from stays the chip's own (getPackagePath). A load during a run stops the run first:
 // the running nodes list the pins it deletes. Only one package of a circuit
 // may be of a board kind ("Board", "Shield", "Module"): it is the circuit's
 // board.
@@ -46,12 +47,16 @@ public:
     // Loads a package file into pins. False (a line names the package and
     // the path; pins and path kept) for a path outside the data folders.
     bool setPackageFile(std::string path);
+    // The "Package_File" text: as last set, saved to or typed.
+    std::string getPackageFile() const { return m_packageFile; }
     // Writes the package (".package" appended unless the extension is
     // "package"); false, with "Cannot write file ", when it cannot.
     bool savePackage(std::string path);
     // "Save Package: ", then savePackage with the line given.
     void savePackageAs();
-    // "Load Package File: ", then setPackageFile with the line given.
+    // "Load Package File: ", then setPackageFile with the line given; once
+    // loaded, "Package_File" holds the typed path as seen from the folder
+    // of the circuit's file.
     void loadPackagePrompt();
 
     bool isModified() const { return eElement::changed.load(); }
@@ -64,4 +69,5 @@ public:
 private:
     // Connected pins in package order, then the unconnected ones.
     std::vector<Pin*> m_packagePins;
+    std::string m_packageFile;
 };

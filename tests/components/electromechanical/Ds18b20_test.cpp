@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -505,6 +506,59 @@ TEST(Ds18b20, SearchRomWalksTheCode)
     EXPECT_EQ(rig.bus.bits(after), (std::vector<bool>{true, true}));
     EXPECT_EQ(rig.ds->getState(), 0);
 }
+
+// No alarm is modelled: whatever the flag held, every start clears it.
+TEST(Ds18b20, EveryStartClearsTheAlarmFlag)
+{
+    WireRig rig;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        rig.ds->setAlarm(true);
+        rig.run();
+        EXPECT_FALSE(rig.ds->getAlarm());
+        rig.c.stop();
+    }
+}
+
+struct AlarmCase
+{
+    const char* name;
+    bool alarm;
+    int state;                // right after alarmSearch
+    std::vector<bool> offer;  // the next two read slots
+};
+
+void PrintTo(const AlarmCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AlarmSearchTest : public ::testing::TestWithParam<AlarmCase>
+{
+};
+
+// After a reset, an alarm search with the flag raised offers ROM bit 0 (of
+// the family code 28: a 0) and its complement like Search ROM; without it
+// the device goes idle and leaves the line alone.
+TEST_P(AlarmSearchTest, StartsASearchOnlyWithTheAlarmRaised)
+{
+    const AlarmCase& k = GetParam();
+    WireRig rig;
+    rig.bus.reset();
+    rig.run();
+    ASSERT_EQ(rig.ds->getState(), 1);
+    rig.ds->setAlarm(k.alarm);
+    rig.ds->alarmSearch();
+    EXPECT_EQ(rig.ds->getState(), k.state);
+    const std::vector<std::uint64_t> slots = rig.bus.readSlots(2);
+    rig.run();
+    EXPECT_EQ(rig.bus.bits(slots), k.offer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flag, AlarmSearchTest,
+                         ::testing::Values(AlarmCase{"Raised", true, 3, {false, true}},
+                                           AlarmCase{"Clear", false, 0, {true, true}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The messages of unknown commands and of a byte completed while busy;
 // Read Power Supply leaves the line released.

@@ -2,6 +2,7 @@
 // the data folders only, stopping a run), the one-board rule, the written
 // file, and the console prompts answered by scripts.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "SubcircuitFiles.h"
 #include "components/subcircuits/DataFolders.h"
 #include "components/subcircuits/SubPackage.h"
+#include "framework/Circuit.h"
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"
 
@@ -32,6 +34,29 @@ std::string package_item(const std::string& id, const part_test::Attributes& att
 }
 
 const char* const kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
+
+// Sets the application folder and the application's data folder for one
+// test (a new circuit resets them to the executable's).
+class AppFolders
+{
+public:
+    AppFolders(const fs::path& app, const fs::path& data) : m_app(app_folder), m_data(data_folder)
+    {
+        app_folder = app.u8string();
+        data_folder = data.u8string();
+    }
+    ~AppFolders()
+    {
+        app_folder = m_app;
+        data_folder = m_data;
+    }
+    AppFolders(const AppFolders&) = delete;
+    AppFolders& operator=(const AppFolders&) = delete;
+
+private:
+    std::string m_app;
+    std::string m_data;
+};
 
 TEST(SubPackage, NewPackage)
 {
@@ -120,6 +145,7 @@ TEST(SubPackage, SavePaths)
         ASSERT_TRUE(p->savePackage(k.given.u8string())) << k.given;
         EXPECT_TRUE(fs::is_regular_file(k.written)) << k.written;
         EXPECT_EQ(p->getPackagePath(), k.written.u8string());
+        EXPECT_EQ(c.part().prop("Package-1", "Package_File"), k.written.u8string());
         EXPECT_FALSE(p->isModified());
     }
 
@@ -193,6 +219,7 @@ TEST(SubPackage, PackageFilesOnlyFromTheDataFolders)
                                   + "\" is outside the data folders; kept \"" + good.u8string() + "\"\n");
         EXPECT_EQ(p->getPins().size(), 2u);
         EXPECT_EQ(p->getPackagePath(), good.u8string());
+        EXPECT_EQ(c.part().prop("Package-1", "Package_File"), good.u8string());
     }
     // A relative path is taken from the application folder, never from
     // the working folder.
@@ -285,6 +312,140 @@ TEST(SubPackage, ConsolePrompts)
     p->savePackageAs();
     EXPECT_FALSE(fs::exists(c.folder() / ".package"));
 }
+
+// Where the file may be: in the circuit's data folder, in another data folder
+// (the application's), or outside both.
+enum class Place { CircuitData, AppData, Outside };
+
+struct ReadBackCase
+{
+    const char* name;
+    Place place;
+    const char* text;  // from the folder of the place; absolute when null
+    bool loaded;
+};
+
+void PrintTo(const ReadBackCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// A circuit file in a folder with a "data" folder beside it, an application
+// folder with its own data folder, and a folder outside both; the package
+// file p.package in each of them.
+class PackageFileTest : public ::testing::Test
+{
+protected:
+    PackageFileTest() : folders(app.path(), app.path() / "data")
+    {
+        c.load(package_item("Package-1"));
+        editable = c.get<SubPackage>("Package-1");
+        for (const fs::path& folder : {c.data(), app.path() / "data", outside.path()})
+            write_file(folder / "p.package", package_text);
+    }
+
+    fs::path folderOf(Place place) const
+    {
+        switch (place) {
+        case Place::CircuitData:
+            return c.data();
+        case Place::AppData:
+            return app.path() / "data";
+        default:
+            return outside.path();
+        }
+    }
+
+    const std::string package_text = package("", pin("a") + pin("b"));
+    FileCircuit c;
+    TempFolder app;
+    TempFolder outside;
+    AppFolders folders;
+    SubPackage* editable = nullptr;
+};
+
+class PackageFileReadBackTest : public PackageFileTest, public ::testing::WithParamInterface<ReadBackCase>
+{
+};
+
+// The text given reads back as it was; the file is read through the path it
+// resolves to, relative texts from the application folder.
+TEST_P(PackageFileReadBackTest, ReadsBackTheTextItWasGiven)
+{
+    const ReadBackCase& k = GetParam();
+    const std::string text = k.text ? k.text : (folderOf(k.place) / "p.package").u8string();
+    const fs::path resolved = k.text ? app.path() / k.text : fs::path(text);
+    StderrCapture err;
+    EXPECT_EQ(c.part().set("Package-1", "Package_File", text), k.loaded);
+    EXPECT_EQ(editable->getPins().size(), k.loaded ? 2u : 0u);
+    EXPECT_EQ(c.part().prop("Package-1", "Package_File"), k.loaded ? text : "");
+    EXPECT_EQ(editable->getPackagePath(), k.loaded ? resolved.u8string() : "");
+    EXPECT_EQ(err.text().find("is outside the data folders") != std::string::npos, !k.loaded) << err.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PackageFileReadBackTest,
+                         ::testing::Values(ReadBackCase{"Relative", Place::AppData, "data/p.package", true},
+                                           ReadBackCase{"RelativeWithDots", Place::AppData, "data/../data/./p.package",
+                                                        true},
+                                           ReadBackCase{"Absolute", Place::CircuitData, nullptr, true},
+                                           ReadBackCase{"RelativeOutside", Place::AppData, "../p.package", false},
+                                           ReadBackCase{"AbsoluteOutside", Place::Outside, nullptr, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct PromptCase
+{
+    const char* name;
+    Place place;
+    bool circuitFile;       // the circuit has a file path
+    const char* readsBack;  // "Package_File" after the prompt; "<typed>" for the typed text
+};
+
+void PrintTo(const PromptCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LoadPromptTest : public PackageFileTest, public ::testing::WithParamInterface<PromptCase>
+{
+};
+
+// A typed path that loads becomes "Package_File" as seen from the folder of
+// the circuit's file, and the change is recorded with the typed text; a
+// refused one changes and records nothing.
+TEST_P(LoadPromptTest, TheLoadedPathIsKeptRelativeToTheCircuitsFile)
+{
+    const PromptCase& k = GetParam();
+    if (!k.circuitFile)
+        c.circuit()->setFilePath("");
+    const std::string typed = (folderOf(k.place) / "p.package").u8string();
+    std::string expected = k.readsBack;
+    if (expected == "<typed>")
+        expected = typed;
+    else if (expected == "<app>")
+        expected = "../" + app.path().filename().u8string() + "/data/p.package";
+    {
+        ConsoleScript script({typed});
+        StdoutCapture out;
+        StderrCapture err;
+        editable->loadPackagePrompt();
+        EXPECT_EQ(out.text(), "Load Package File: ");
+    }
+    const bool loaded = k.place != Place::Outside;
+    EXPECT_EQ(editable->getPins().size(), loaded ? 2u : 0u);
+    EXPECT_EQ(c.part().prop("Package-1", "Package_File"), expected);
+    EXPECT_EQ(editable->getPackagePath(), loaded ? typed : "");
+    ASSERT_EQ(c.circuit()->getHistory().size(), loaded ? 1u : 0u);
+    if (loaded) {
+        EXPECT_EQ(c.circuit()->getHistory()[0][0].stateText, typed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LoadPromptTest,
+                         ::testing::Values(PromptCase{"BesideTheCircuit", Place::CircuitData, true, "data/p.package"},
+                                           PromptCase{"ElsewhereInTheDataFolders", Place::AppData, true, "<app>"},
+                                           PromptCase{"NoCircuitFile", Place::AppData, false, "<typed>"},
+                                           PromptCase{"Refused", Place::Outside, true, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SubPackage, LinkingMarksMainComponents)
 {
