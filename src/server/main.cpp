@@ -5,6 +5,7 @@
 #include <future>
 #include <iomanip>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -84,10 +85,11 @@ int main(int, char**)
 
     // The host claims the engine as soon as it reads the ready marker: the
     // marker waits until the claim endpoint listens (or has failed to).
+    const auto claim = std::make_shared<EngineClaim>();
     std::promise<void> claimOpened;
     std::future<void> claimEndpointReady = claimOpened.get_future();
-    std::thread([opened = std::move(claimOpened)]() mutable {
-        run_claim_server([&opened] { opened.set_value(); });
+    std::thread([claim, opened = std::move(claimOpened)]() mutable {
+        run_claim_server(*claim, [&opened] { opened.set_value(); });
     }).detach();
 
     const std::optional<int> port = find_service_port();
