@@ -84,7 +84,8 @@ int main(int, char**)
     eDiode::loadModels((executable.parent_path() / "data" / "models").u8string());
 
     // The host claims the engine as soon as it reads the ready marker: the
-    // marker waits until the claim endpoint listens (or has failed to).
+    // marker waits until the claim endpoint listens (or has failed to). The
+    // claim decides which web pages the WebSocket serves.
     const auto claim = std::make_shared<EngineClaim>();
     std::promise<void> claimOpened;
     std::future<void> claimEndpointReady = claimOpened.get_future();
@@ -100,7 +101,7 @@ int main(int, char**)
     }
 
     // The port is announced only once something listens on it.
-    WebSocketServer server;
+    WebSocketServer server(*claim);
     std::string error;
     if (!server.listen(*port, &error)) {
         std::cerr << "Cannot listen for WebSocket connections on " << error << std::endl;
