@@ -12,9 +12,9 @@ std::optional<std::size_t> AcceptThrottle::failed(Clock::time_point now)
     return unlogged;
 }
 
-std::string AcceptThrottle::unloggedNote(std::size_t unlogged)
+std::string AcceptThrottle::unloggedNote(std::size_t unlogged, std::string_view verb)
 {
     if (unlogged == 0)
         return {};
-    return " (" + std::to_string(unlogged) + " more failed since the last report)";
+    return " (" + std::to_string(unlogged) + " more " + std::string(verb) + " since the last report)";
 }

@@ -14,10 +14,24 @@
 
 #include "server/AcceptThrottle.h"
 #include "server/ProcessEnd.h"
+#include "utils/utils.h"
 
 namespace asio = boost::asio;
 using asio::ip::tcp;
 using boost::system::error_code;
+
+namespace {
+
+// Spaces and tabs around a header line's name or value dropped.
+std::string_view trim_blanks(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
 
 ClaimRequest parse_request_head(std::string_view head)
 {
@@ -25,6 +39,23 @@ ClaimRequest parse_request_head(std::string_view head)
     words.imbue(std::locale::classic());
     ClaimRequest request;
     words >> request.method >> request.target >> request.version;
+
+    // The header lines follow the request line, up to the first empty line.
+    for (std::size_t end = head.find("\r\n"); end != std::string_view::npos;) {
+        const std::size_t start = end + 2;
+        end = head.find("\r\n", start);
+        const std::string_view line = head.substr(start, end == std::string_view::npos ? end : end - start);
+        if (line.empty())
+            break;
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos || to_lower(std::string(trim_blanks(line.substr(0, colon)))) != "origin")
+            continue;
+        if (request.origin)
+            request.origin->append(", ");
+        else
+            request.origin.emplace();
+        request.origin->append(trim_blanks(line.substr(colon + 1)));
+    }
     return request;
 }
 
@@ -61,6 +92,24 @@ std::string not_found_response()
     return "HTTP/1.1 404 Not Found\r\n\r\n";
 }
 
+bool EngineClaim::take(std::optional<std::string> origin)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_claimed)
+        return false;
+    m_claimed = true;
+    m_origin = std::move(origin);
+    return true;
+}
+
+bool EngineClaim::admits(const std::optional<std::string>& origin) const
+{
+    if (!origin)
+        return true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_claimed && m_origin == origin;
+}
+
 namespace {
 
 bool out_of_descriptors(const error_code& ec)
@@ -74,8 +123,8 @@ bool out_of_descriptors(const error_code& ec)
 // comes from elsewhere, and io_context::stop is thread-safe.
 struct ClaimServer::Impl
 {
-    Impl(std::function<void()> onSecond, Limits lim)
-        : onSecondClaim(std::move(onSecond)), limits(lim), acceptor(io), spare(io), retry(io)
+    Impl(EngineClaim& engineClaim, std::function<void()> onSecond, Limits lim)
+        : claim(engineClaim), onSecondClaim(std::move(onSecond)), limits(lim), acceptor(io), spare(io), retry(io)
     {
     }
 
@@ -196,8 +245,10 @@ struct ClaimServer::Impl
         const char* data = static_cast<const char*>(exchange->request.data().data());
         const ClaimRequest head = parse_request_head(std::string_view(data, headLength));
         Answer kind = Answer::NotFound;
+        // Taken before the answer goes out: once the host has its answer, its
+        // WebSocket is admitted.
         if (is_claim(head))
-            kind = claimUsed.exchange(true) ? Answer::Refused : Answer::Granted;
+            kind = claim.take(head.origin) ? Answer::Granted : Answer::Refused;
         exchange->reply = kind == Answer::Granted   ? claim_granted_response()
                           : kind == Answer::Refused ? claim_refused_response()
                                                     : not_found_response();
@@ -228,6 +279,7 @@ struct ClaimServer::Impl
         keepSpareDescriptor();
     }
 
+    EngineClaim& claim;
     std::function<void()> onSecondClaim;
     Limits limits;
     asio::io_context io;
@@ -235,13 +287,15 @@ struct ClaimServer::Impl
     tcp::socket spare;         // the reserved descriptor, when held
     asio::steady_timer retry;  // the pause after a failed accept
     AcceptThrottle throttle;
-    std::atomic<bool> claimUsed{false};
 };
 
-ClaimServer::ClaimServer(std::function<void()> onSecondClaim) : ClaimServer(std::move(onSecondClaim), Limits{}) {}
+ClaimServer::ClaimServer(EngineClaim& claim, std::function<void()> onSecondClaim)
+    : ClaimServer(claim, std::move(onSecondClaim), Limits{})
+{
+}
 
-ClaimServer::ClaimServer(std::function<void()> onSecondClaim, Limits limits)
-    : m_impl(std::make_unique<Impl>(std::move(onSecondClaim), limits))
+ClaimServer::ClaimServer(EngineClaim& claim, std::function<void()> onSecondClaim, Limits limits)
+    : m_impl(std::make_unique<Impl>(claim, std::move(onSecondClaim), limits))
 {
 }
 
@@ -300,9 +354,9 @@ void ClaimServer::stop()
     m_impl->io.stop();
 }
 
-void run_claim_server(const std::function<void()>& opened)
+void run_claim_server(EngineClaim& claim, const std::function<void()>& opened)
 {
-    ClaimServer server([] { end_process(0); });
+    ClaimServer server(claim, [] { end_process(0); });
     const bool listening = server.open("127.0.0.1", kClaimPort);
     if (opened)
         opened();

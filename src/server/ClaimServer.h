@@ -3,22 +3,28 @@
 // this engine process. The first claim is granted; a second one is refused
 // and ends the process. Every other request is answered "not found".
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
 constexpr unsigned short kClaimPort = 17965;
 
-// The first three white-space separated words of a request head.
+// The first three white-space separated words of a request head, and its
+// Origin header.
 struct ClaimRequest
 {
     std::string method;
     std::string target;
     std::string version;
+    // The value of the "Origin" header line (name in any case, blanks around
+    // the value dropped, repeated lines joined with ", "); nothing when the
+    // head has no such line.
+    std::optional<std::string> origin;
 };
 
 ClaimRequest parse_request_head(std::string_view head);
@@ -30,6 +36,36 @@ bool is_claim(const ClaimRequest& request);
 std::string claim_granted_response();
 std::string claim_refused_response();
 std::string not_found_response();
+
+// Who claimed the engine, as far as a browser tells: the origin of the web
+// page whose request made the claim.
+//
+// The claim endpoint answers any page (its replies allow every origin), and
+// a browser lets any page open a WebSocket to a loopback port. A browser
+// names the page's origin in both requests, so the WebSocket serves only the
+// origin that claimed the engine; a page of another origin cannot drive it.
+// A handshake without an Origin header comes from a native client, not from
+// a browser, and is served as ever.
+//
+// Taken on the claim thread, asked on the WebSocket thread.
+class EngineClaim
+{
+public:
+    // A claim from a request with `origin` (nothing when it sent no Origin
+    // header). True for the first claim, which records the origin; false for
+    // every later one, which changes nothing.
+    bool take(std::optional<std::string> origin);
+
+    // Whether a WebSocket handshake with `origin` may open: one without an
+    // Origin header always; one with it only once the engine is claimed from
+    // exactly that origin (compared as text, "null" like any other).
+    bool admits(const std::optional<std::string>& origin) const;
+
+private:
+    mutable std::mutex m_mutex;  // guards both fields
+    bool m_claimed = false;
+    std::optional<std::string> m_origin;  // the claimer's, once m_claimed
+};
 
 class ClaimServer
 {
@@ -44,10 +80,11 @@ public:
         std::chrono::milliseconds timeout{5000};
     };
 
+    // Claims are taken on `claim`, which must outlive the server.
     // `onSecondClaim` runs once the refusal of a second claim has been
     // written; the engine ends the process there.
-    explicit ClaimServer(std::function<void()> onSecondClaim);
-    ClaimServer(std::function<void()> onSecondClaim, Limits limits);
+    ClaimServer(EngineClaim& claim, std::function<void()> onSecondClaim);
+    ClaimServer(EngineClaim& claim, std::function<void()> onSecondClaim, Limits limits);
     ~ClaimServer();
 
     ClaimServer(const ClaimServer&) = delete;
@@ -76,7 +113,8 @@ private:
 };
 
 // Body of the claim thread: serves 127.0.0.1:17965 for the rest of the
-// process; a second claim ends the process with status 0. `opened`, when
-// given, is called once the endpoint listens (or has failed to), so the
-// engine can announce itself only when a claim can reach it.
-void run_claim_server(const std::function<void()>& opened = {});
+// process, taking claims on `claim`; a second claim ends the process with
+// status 0. `opened`, when given, is called once the endpoint listens (or
+// has failed to), so the engine can announce itself only when a claim can
+// reach it.
+void run_claim_server(EngineClaim& claim, const std::function<void()>& opened = {});

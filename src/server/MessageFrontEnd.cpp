@@ -30,11 +30,14 @@ std::string clipped(std::string text, std::size_t limit = 300)
     return text;
 }
 
-// Host texts in our own log lines go in quoted, escaped form.
-std::string quoted(const std::string& text)
+}  // namespace
+
+std::string log_quoted(const std::string& text)
 {
     return clipped(nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), 80);
 }
+
+namespace {
 
 // Thrown by the parser callback to stop reading a message nested too deeply.
 class NestedTooDeeply : public std::runtime_error
@@ -110,11 +113,11 @@ void handle_host_message(const std::string& payload, const std::shared_ptr<HostC
     try {
         dispatcher.dispatch(message.module, document, connection);
     } catch (const std::exception& e) {
-        std::cerr << "Error while handling " << quoted(message.operation) << " of module " << quoted(message.module)
-                  << ": " << clipped(e.what()) << std::endl;
+        std::cerr << "Error while handling " << log_quoted(message.operation) << " of module "
+                  << log_quoted(message.module) << ": " << clipped(e.what()) << std::endl;
     } catch (...) {
-        std::cerr << "Error while handling " << quoted(message.operation) << " of module " << quoted(message.module)
-                  << ": unknown exception" << std::endl;
+        std::cerr << "Error while handling " << log_quoted(message.operation) << " of module "
+                  << log_quoted(message.module) << ": unknown exception" << std::endl;
     }
 }
 

@@ -22,6 +22,11 @@ constexpr int kMaxMessageNesting = 64;
 // logged; the engine goes on serving either way.
 void handle_host_message(const std::string& payload, const std::shared_ptr<HostConnection>& connection);
 
+// A text from the host as it goes into our own log lines: in double quotes,
+// escaped (no control character or line end of its own), cut short when
+// long.
+std::string log_quoted(const std::string& text);
+
 // The error reply for a failed check: compact JSON, keys sorted.
 std::string error_reply_text(const ValidationError& error);
 

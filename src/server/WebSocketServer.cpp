@@ -14,6 +14,7 @@
 #include <websocketpp/server.hpp>
 
 #include "server/AcceptThrottle.h"
+#include "server/ClaimServer.h"
 #include "server/MessageFrontEnd.h"
 #include "server/ServicePort.h"
 
@@ -216,32 +217,64 @@ void on_close(Endpoint*, websocketpp::connection_hdl)
     handle_connection_closed();
 }
 
+// The Origin header of a handshake, when it has one (an empty one too).
+std::optional<std::string> handshake_origin(const Endpoint::connection_type& connection)
+{
+    const websocketpp::http::parser::header_list& headers = connection.get_request().get_headers();
+    const auto origin = headers.find("Origin");  // names compare without regard to case
+    if (origin == headers.end())
+        return std::nullopt;
+    return origin->second;
+}
+
 }  // namespace
 
 // One endpoint on one event loop, fed by a listener per loopback address.
 struct WebSocketServer::Impl
 {
+    explicit Impl(const EngineClaim& engineClaim) : claim(engineClaim) {}
+
     // Connections admitted past their upgrade request, until they fail or
     // close. Event loop only.
     bool admit(const websocketpp::connection_hdl& handle)
     {
+        websocketpp::lib::error_code ec;
+        const Endpoint::connection_ptr connection = endpoint.get_con_from_hdl(handle, ec);
+        if (!connection)
+            return false;
+        const std::optional<std::string> origin = handshake_origin(*connection);
+        if (!claim.admits(origin)) {
+            connection->set_status(websocketpp::http::status_code::forbidden);
+            logRefusal(*origin);
+            return false;
+        }
         if (admitted.size() >= kMaxConnections) {
-            websocketpp::lib::error_code ec;
-            if (const Endpoint::connection_ptr connection = endpoint.get_con_from_hdl(handle, ec))
-                connection->set_status(websocketpp::http::status_code::service_unavailable);
+            connection->set_status(websocketpp::http::status_code::service_unavailable);
             return false;
         }
         admitted.insert(handle);
         return true;
     }
 
+    // A page can retry at will: one line a second at most.
+    void logRefusal(const std::string& origin)
+    {
+        if (const std::optional<std::size_t> unlogged = refusals.failed(AcceptThrottle::Clock::now())) {
+            std::cerr << "WebSocket connection refused: origin " << log_quoted(origin)
+                      << " is not the origin that claimed the engine"
+                      << AcceptThrottle::unloggedNote(*unlogged, "refused") << std::endl;
+        }
+    }
+
+    const EngineClaim& claim;
+    AcceptThrottle refusals;  // paces the refusal lines
     asio::io_context io;
     Endpoint endpoint;
     std::set<websocketpp::connection_hdl, std::owner_less<websocketpp::connection_hdl>> admitted;
     std::vector<std::unique_ptr<Listener>> listeners;  // last: they hold connections of the endpoint
 };
 
-WebSocketServer::WebSocketServer() : m_impl(std::make_unique<Impl>())
+WebSocketServer::WebSocketServer(const EngineClaim& claim) : m_impl(std::make_unique<Impl>(claim))
 {
     Endpoint& endpoint = m_impl->endpoint;
     Endpoint* self = &endpoint;
@@ -253,9 +286,9 @@ WebSocketServer::WebSocketServer() : m_impl(std::make_unique<Impl>())
     endpoint.set_message_handler([self](websocketpp::connection_hdl handle, Endpoint::message_ptr message) {
         on_message(self, std::move(handle), std::move(message));
     });
-    // A connection beyond the limit is answered 503 on its upgrade request
-    // and never opens, so closing it does not end the engine: only the close
-    // of an admitted connection does.
+    // A connection refused on its upgrade request (403 for a foreign origin,
+    // 503 beyond the limit) never opens, so closing it does not end the
+    // engine: only the close of an admitted connection does.
     endpoint.set_validate_handler([impl](websocketpp::connection_hdl handle) { return impl->admit(handle); });
     endpoint.set_fail_handler([impl](websocketpp::connection_hdl handle) { impl->admitted.erase(handle); });
     endpoint.set_close_handler([self](websocketpp::connection_hdl handle) { on_close(self, std::move(handle)); });

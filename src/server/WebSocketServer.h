@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+class EngineClaim;
+
 class WebSocketServer
 {
 public:
@@ -14,7 +16,10 @@ public:
     // and closed.
     static constexpr std::size_t kMaxConnections = 32;
 
-    WebSocketServer();
+    // A handshake with an Origin header that `claim` does not admit is
+    // answered "403 Forbidden" and never opens; the refusals are logged at
+    // most a line a second. `claim` must outlive the server.
+    explicit WebSocketServer(const EngineClaim& claim);
     ~WebSocketServer();
 
     WebSocketServer(const WebSocketServer&) = delete;

@@ -5,6 +5,7 @@
 #include <future>
 #include <iomanip>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -83,11 +84,13 @@ int main(int, char**)
     eDiode::loadModels((executable.parent_path() / "data" / "models").u8string());
 
     // The host claims the engine as soon as it reads the ready marker: the
-    // marker waits until the claim endpoint listens (or has failed to).
+    // marker waits until the claim endpoint listens (or has failed to). The
+    // claim decides which web pages the WebSocket serves.
+    const auto claim = std::make_shared<EngineClaim>();
     std::promise<void> claimOpened;
     std::future<void> claimEndpointReady = claimOpened.get_future();
-    std::thread([opened = std::move(claimOpened)]() mutable {
-        run_claim_server([&opened] { opened.set_value(); });
+    std::thread([claim, opened = std::move(claimOpened)]() mutable {
+        run_claim_server(*claim, [&opened] { opened.set_value(); });
     }).detach();
 
     const std::optional<int> port = find_service_port();
@@ -98,7 +101,7 @@ int main(int, char**)
     }
 
     // The port is announced only once something listens on it.
-    WebSocketServer server;
+    WebSocketServer server(*claim);
     std::string error;
     if (!server.listen(*port, &error)) {
         std::cerr << "Cannot listen for WebSocket connections on " << error << std::endl;

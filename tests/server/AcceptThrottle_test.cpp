@@ -26,6 +26,8 @@ TEST(AcceptThrottle, NoteTellsWhatWentUnlogged)
 {
     EXPECT_EQ(AcceptThrottle::unloggedNote(0), "");
     EXPECT_EQ(AcceptThrottle::unloggedNote(9), " (9 more failed since the last report)");
+    EXPECT_EQ(AcceptThrottle::unloggedNote(3, "refused"), " (3 more refused since the last report)");
+    EXPECT_EQ(AcceptThrottle::unloggedNote(0, "refused"), "");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +54,49 @@ TEST(Server, RequestHeadWords)
     }
 }
 
+struct OriginCase
+{
+    const char* name;
+    const char* head;
+    std::optional<std::string> origin;
+};
+
+void PrintTo(const OriginCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OriginOfTheRequest : public ::testing::TestWithParam<OriginCase>
+{
+};
+
+TEST_P(OriginOfTheRequest, IsTheOriginHeadersValue)
+{
+    EXPECT_EQ(parse_request_head(GetParam().head).origin, GetParam().origin);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Server, OriginOfTheRequest,
+    ::testing::Values(
+        OriginCase{"NoHeaders", "GET /a HTTP/1.1\r\n\r\n", std::nullopt},
+        OriginCase{"OtherHeadersOnly", "GET /a HTTP/1.1\r\nHost: x\r\nReferer: http://a.example/\r\n\r\n",
+                   std::nullopt},
+        OriginCase{"Plain", "GET /a HTTP/1.1\r\nHost: x\r\nOrigin: http://a.example\r\n\r\n", "http://a.example"},
+        OriginCase{"NameInAnyCase", "GET /a HTTP/1.1\r\noRIGIN: http://a.example\r\n\r\n", "http://a.example"},
+        OriginCase{"BlanksAroundDropped", "GET /a HTTP/1.1\r\nOrigin \t:\t http://a.example:8080 \r\n\r\n",
+                   "http://a.example:8080"},
+        OriginCase{"ValueKeptAsSent", "GET /a HTTP/1.1\r\nOrigin: HTTP://A.example/Path\r\n\r\n",
+                   "HTTP://A.example/Path"},
+        OriginCase{"NullIsAnOrigin", "GET /a HTTP/1.1\r\nOrigin: null\r\n\r\n", "null"},
+        OriginCase{"EmptyValueIsStillAHeader", "GET /a HTTP/1.1\r\nOrigin:\r\n\r\n", ""},
+        OriginCase{"RepeatedLinesJoined", "GET /a HTTP/1.1\r\nOrigin: http://a.example\r\nOrigin: null\r\n\r\n",
+                   "http://a.example, null"},
+        OriginCase{"LongerNameIsAnotherHeader", "GET /a HTTP/1.1\r\nOrigin-X: http://a.example\r\n\r\n", std::nullopt},
+        OriginCase{"LineWithoutColonSkipped", "GET /a HTTP/1.1\r\nOrigin\r\nOrigin: null\r\n\r\n", "null"},
+        OriginCase{"OnlyInTheRequestLine", "GET /Origin:x HTTP/1.1\r\n\r\n", std::nullopt},
+        OriginCase{"AfterTheEmptyLineIsBody", "GET /a HTTP/1.1\r\n\r\nOrigin: http://a.example\r\n\r\n", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Server, WhatCountsAsAClaim)
 {
     const struct
@@ -71,7 +116,7 @@ TEST(Server, WhatCountsAsAClaim)
         {"GET", "", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(is_claim({c.method, c.target, "HTTP/1.1"}), c.claim) << c.method << " " << c.target;
+        EXPECT_EQ(is_claim({c.method, c.target, "HTTP/1.1", std::nullopt}), c.claim) << c.method << " " << c.target;
 }
 
 TEST(Server, RepliesByteForByte)
@@ -85,13 +130,76 @@ TEST(Server, RepliesByteForByte)
     EXPECT_EQ(body, "{\"status\":\"error\",\"message\":\"" + kRefusedMessage + "\"}");
 }
 
+const std::optional<std::string> kNoOrigin;
+const std::optional<std::string> kOriginA = "http://a.example";
+const std::optional<std::string> kOriginB = "http://b.example";
+const std::optional<std::string> kNullOrigin = "null";
+
+struct AdmissionCase
+{
+    const char* name;
+    bool claimed;
+    std::optional<std::string> claimOrigin;      // the claim request's Origin, when claimed
+    std::optional<std::string> handshakeOrigin;  // the WebSocket handshake's
+    bool admitted;
+};
+
+void PrintTo(const AdmissionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WebSocketAdmission : public ::testing::TestWithParam<AdmissionCase>
+{
+};
+
+TEST_P(WebSocketAdmission, FollowsTheClaimersOrigin)
+{
+    const AdmissionCase& c = GetParam();
+    EngineClaim claim;
+    if (c.claimed) {
+        ASSERT_TRUE(claim.take(c.claimOrigin));
+    }
+    EXPECT_EQ(claim.admits(c.handshakeOrigin), c.admitted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Server, WebSocketAdmission,
+    ::testing::Values(AdmissionCase{"NativeClientUnclaimed", false, kNoOrigin, kNoOrigin, true},
+                      AdmissionCase{"PageUnclaimed", false, kNoOrigin, kOriginA, false},
+                      AdmissionCase{"NullPageUnclaimed", false, kNoOrigin, kNullOrigin, false},
+                      AdmissionCase{"ClaimersPage", true, kOriginA, kOriginA, true},
+                      AdmissionCase{"OtherPage", true, kOriginA, kOriginB, false},
+                      AdmissionCase{"NativeClientBesideTheClaimer", true, kOriginA, kNoOrigin, true},
+                      AdmissionCase{"PageWhenClaimedWithoutOrigin", true, kNoOrigin, kOriginA, false},
+                      AdmissionCase{"NullPageWhenClaimedWithoutOrigin", true, kNoOrigin, kNullOrigin, false},
+                      AdmissionCase{"NativeClientClaimedWithoutOrigin", true, kNoOrigin, kNoOrigin, true},
+                      AdmissionCase{"NullPageOfANullClaimer", true, kNullOrigin, kNullOrigin, true},
+                      AdmissionCase{"NullPageOfAnotherClaimer", true, kOriginA, kNullOrigin, false},
+                      AdmissionCase{"PageOfANullClaimer", true, kNullOrigin, kOriginA, false},
+                      AdmissionCase{"EmptyOriginIsNoMissingOne", true, kNoOrigin, std::string(), false},
+                      AdmissionCase{"ComparedAsExactText", true, kOriginA, std::string("HTTP://a.example"), false},
+                      AdmissionCase{"TrailingSlashDiffers", true, kOriginA, std::string("http://a.example/"), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Server, OnlyTheFirstClaimRecordsItsOrigin)
+{
+    EngineClaim claim;
+    EXPECT_TRUE(claim.take(kOriginA));
+    EXPECT_FALSE(claim.take(kOriginB));
+    EXPECT_FALSE(claim.take(kNoOrigin));
+    EXPECT_TRUE(claim.admits(kOriginA));
+    EXPECT_FALSE(claim.admits(kOriginB));
+}
+
 // A claim endpoint on a free port of this process, served on its own thread.
 class ClaimServerTest : public ::testing::Test
 {
 protected:
     void start(ClaimServer::Limits limits = {})
     {
-        server_ = std::make_unique<ClaimServer>([this] { ++secondClaims_; }, limits);
+        server_ = std::make_unique<ClaimServer>(
+            claim_, [this] { ++secondClaims_; }, limits);
         ASSERT_TRUE(server_->open("127.0.0.1", 0));
         port_ = server_->port();
         ASSERT_NE(port_, 0);
@@ -107,6 +215,7 @@ protected:
     std::string log() const { return console_.text(); }
 
     CapturedConsole console_;
+    EngineClaim claim_;
     std::unique_ptr<ClaimServer> server_;
     std::thread thread_;
     unsigned short port_ = 0;
@@ -132,6 +241,26 @@ TEST_F(ClaimServerTest, FirstClaimGrantedSecondRefused)
     EXPECT_EQ(secondClaims_, 1);
     EXPECT_NE(log().find("This engine has already been used once. Please restart the engine to reinitialize\n"),
               std::string::npos);
+}
+
+TEST_F(ClaimServerTest, TheGrantedClaimsOriginIsRecordedBeforeItsAnswer)
+{
+    start();
+    // A claim that was not granted records nothing.
+    EXPECT_EQ(http_exchange("GET /elsewhere HTTP/1.1\r\nOrigin: http://b.example\r\n\r\n", port_), kNotFound);
+    EXPECT_FALSE(claim_.admits(kOriginB));
+
+    // Read on this thread, written on the server's: once the answer is in,
+    // the claimer's page is admitted.
+    EXPECT_EQ(http_exchange(tarnek_test::claim_request(kOriginA), port_), kGranted);
+    EXPECT_TRUE(claim_.admits(kOriginA));
+    EXPECT_FALSE(claim_.admits(kOriginB));
+
+    // The refused second claim changes nothing.
+    EXPECT_EQ(http_exchange(tarnek_test::claim_request(kOriginB), port_), claim_refused_response());
+    EXPECT_EQ(secondClaims_, 1);
+    EXPECT_TRUE(claim_.admits(kOriginA));
+    EXPECT_FALSE(claim_.admits(kOriginB));
 }
 
 TEST_F(ClaimServerTest, ClientLeavingEarlyIsOnlyLogged)
@@ -199,9 +328,10 @@ TEST_F(ClaimServerTest, OversizedRequestIsCutOff)
 TEST(Server, ClaimEndpointReportsABusyPort)
 {
     CapturedConsole console;
-    ClaimServer first([] {});
+    EngineClaim claim;
+    ClaimServer first(claim, [] {});
     ASSERT_TRUE(first.open("127.0.0.1", 0));
-    ClaimServer second([] {});
+    ClaimServer second(claim, [] {});
     EXPECT_FALSE(second.open("127.0.0.1", first.port()));
     EXPECT_EQ(console.text().rfind("HTTP Server Exception: bind: ", 0), 0u) << console.text();
 }

@@ -139,9 +139,10 @@ std::string http_exchange(const std::string& request, unsigned short port, std::
     return *answer;
 }
 
-std::string claim_request()
+std::string claim_request(const std::optional<std::string>& origin)
 {
-    return "GET /eda_simulation_server?type=test HTTP/1.1\r\nHost: 127.0.0.1:17965\r\n\r\n";
+    const std::string originLine = origin ? "Origin: " + *origin + "\r\n" : "";
+    return "GET /eda_simulation_server?type=test HTTP/1.1\r\nHost: 127.0.0.1:17965\r\n" + originLine + "\r\n";
 }
 
 }  // namespace tarnek_test

@@ -47,7 +47,8 @@ private:
 std::string http_exchange(const std::string& request, unsigned short port = kClaimPort,
                           std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
-// The host's claim request: "GET /eda_simulation_server?type=test HTTP/1.1".
-std::string claim_request();
+// The host's claim request: "GET /eda_simulation_server?type=test HTTP/1.1",
+// with an "Origin" header when `origin` is given, as a browser sends it.
+std::string claim_request(const std::optional<std::string>& origin = std::nullopt);
 
 }  // namespace tarnek_test

@@ -19,14 +19,17 @@ std::chrono::milliseconds left(Clock::time_point deadline)
 
 }  // namespace
 
-WebSocketClient::WebSocketClient(unsigned short port, const std::string& host, std::chrono::milliseconds timeout)
+WebSocketClient::WebSocketClient(unsigned short port, const std::string& host, std::chrono::milliseconds timeout,
+                                 const std::optional<std::string>& origin)
     : m_tcp(host, port, timeout)
 {
     const std::string hostHeader = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    const std::string originLine = origin ? "Origin: " + *origin + "\r\n" : "";
     const std::string request = "GET / HTTP/1.1\r\nHost: " + hostHeader + ":" + std::to_string(port) +
-                              "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-                              "Sec-WebSocket-Version: 13\r\n\r\n";
+                                "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                "Sec-WebSocket-Version: 13\r\n" +
+                                originLine + "\r\n";
     if (!m_tcp.send(request))
         throw std::runtime_error("handshake: connection closed");
     const Clock::time_point deadline = Clock::now() + timeout;

@@ -15,9 +15,12 @@ class WebSocketClient
 {
 public:
     // Connects to `host` (IPv4 or IPv6 literal) at `port` and completes the
-    // opening handshake. Throws std::runtime_error when either fails.
+    // opening handshake, with an "Origin" header when `origin` is given (as
+    // a browser sends it). Throws std::runtime_error when either fails; a
+    // refused handshake's message holds the server's status line.
     explicit WebSocketClient(unsigned short port, const std::string& host = "127.0.0.1",
-                             std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                             std::chrono::milliseconds timeout = std::chrono::seconds(5),
+                             const std::optional<std::string>& origin = std::nullopt);
 
     // One text or binary message in a single frame. False when the
     // connection has gone.
