@@ -7,9 +7,12 @@
 // Nothing here measures wall-clock time: frames are awaited with generous
 // time-outs, and assertions are on what the stream and the log carry.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -268,7 +271,8 @@ TEST_P(Latches, PulsesSetAndFlipThemAndTheyHold)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Latches,
-                         ::testing::Values(LatchCase{"nand", "And Gate", "5", "0"}, LatchCase{"nor", "Or Gate", "0", "5"}),
+                         ::testing::Values(LatchCase{"nand", "And Gate", "5", "0"},
+                                           LatchCase{"nor", "Or Gate", "0", "5"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
