@@ -190,7 +190,8 @@ public:
     static double speedFromSetting(int setting);
     void setCurrentModelEnable(bool enable);
     bool isCurrentModelEnabled() const { return m_currentModelEnable.load(); }
-    // Non-linear passes allowed before the warning; 0 = no limit.
+    // Non-linear passes allowed before the warning; 0 = no limit. Callback
+    // passes are bounded by the node count whatever this limit is.
     void setNlLimit(std::uint32_t limit) { m_nlLimit = limit; }
     std::uint32_t getNlLimit() const { return m_nlLimit; }
 
@@ -203,6 +204,9 @@ public:
 private:
     friend class eNode;
 
+    // How a settle ended. LimitReached: a pass limit ended it and the window
+    // goes on; the non-linear limit leaves that moment unsampled, the limit
+    // on callback passes (a logic loop that never settles) samples it.
     enum class Settle { Settled, LimitReached, Interrupted };
 
     Settle settle();

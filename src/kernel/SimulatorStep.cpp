@@ -179,6 +179,12 @@ void Simulator::output()
 
 Simulator::Settle Simulator::settle()
 {
+    // Callback passes that leave stamps changed. Without a loop through the
+    // watchers each such pass carries a change at least one node further, so
+    // a settle needing more passes than there are nodes is going round a
+    // loop that never settles (a ring of inverters, a racing latch).
+    const std::size_t callbackLimit = m_nodeList.size() + 1;
+    std::size_t changingPasses = 0;
     for (;;) {
         const bool rewritten = rewriteChangedNodes();
         if (!rewritten && !m_nonLinearQueue && m_converged) {
@@ -211,6 +217,13 @@ Simulator::Settle Simulator::settle()
         if (m_state != kRunning) {
             output();
             return Settle::Interrupted;
+        }
+        if (m_changedNodes && ++changingPasses >= callbackLimit) {
+            // The loop holds back only itself: its queued changes carry over
+            // to the next settle, and the rest of the circuit is sampled now.
+            m_warningCode = kWarningNonLinear;
+            output();
+            return Settle::LimitReached;
         }
     }
 }

@@ -2,6 +2,10 @@
 // procedure with its non-linear pass limit, pacing against the wall clock,
 // and the registration lists.
 
+#include <cmath>
+#include <memory>
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "KernelDoubles.h"
@@ -205,6 +209,189 @@ INSTANTIATE_TEST_SUITE_P(Cases, NonLinearLimitTest,
                                            LimitCase{"convergesInTime", 10, 3, false},
                                            LimitCase{"secondPassStillMoving", 1, 2, true},
                                            LimitCase{"neverConverges", 5, 1000000, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A logic output as the gates drive one: 40 ohm to the reference node and a
+// source current that sets the node to 0 V or 5 V.
+class LogicDriver : public eElement
+{
+public:
+    LogicDriver(const std::string& id, ePin* out, eNode* reference) : eElement(id), reference(reference)
+    {
+        m_pins.assign(1, out);
+    }
+    void stamp() override
+    {
+        ePin* out = m_pins[0];
+        out->setOtherNode(reference);
+        out->getNode()->stampAdmit(out, kAdmit);
+        out->createCurrent();
+        drive(high);
+    }
+    void drive(bool level)
+    {
+        high = level;
+        if (eNode* node = m_pins[0]->getNode())
+            node->stampCurrent(m_pins[0], level ? kHighV * kAdmit : 0.0);
+    }
+    static constexpr double kAdmit = 1.0 / 40;
+    static constexpr double kHighV = 5.0;
+    eNode* reference;
+    bool high = false;
+};
+
+// An inverter with no delay: it watches its input's node and drives its
+// output the moment that node changes, as the gates do.
+class ZeroDelayInverter : public LogicDriver
+{
+public:
+    ZeroDelayInverter(const std::string& id, ePin* in, ePin* out, eNode* reference) : LogicDriver(id, out, reference)
+    {
+        input = in;
+    }
+    void stamp() override
+    {
+        input->watchNode(this, true);
+        high = !reads_high();
+        LogicDriver::stamp();
+    }
+    void voltChanged() override
+    {
+        ++calls;
+        drive(!reads_high());
+    }
+    bool reads_high() const { return input->getVolt() > kHighV / 2; }
+    ePin* input = nullptr;
+    int calls = 0;
+};
+
+// Inverters on the nets "<prefix>0".."<prefix><count>", each from one net to
+// the next; `ring` closes the last output onto the first input.
+class InverterLine
+{
+public:
+    InverterLine(TestCircuit& circuit, eNode* reference, const std::string& prefix, int count, bool ring)
+    {
+        for (int k = 0; k < count; ++k) {
+            const std::string id = prefix + "inv" + std::to_string(k);
+            const std::string to = prefix + std::to_string(ring && k + 1 == count ? 0 : k + 1);
+            inverters.push_back(
+                std::make_unique<ZeroDelayInverter>(id, circuit.terminal(id + "-in", prefix + std::to_string(k)),
+                                                    circuit.terminal(id + "-out", to), reference));
+        }
+    }
+    // The node an inverter drives.
+    eNode* output(int k) const { return inverters[static_cast<std::size_t>(k)]->getEpin(0)->getNode(); }
+    std::vector<std::unique_ptr<ZeroDelayInverter>> inverters;
+};
+
+bool logic_level(double volts)
+{
+    return std::abs(volts) < 1e-9 || std::abs(volts - LogicDriver::kHighV) < 1e-9;
+}
+
+struct LoopCase
+{
+    const char* name;
+    int inverters;  // in the ring
+    std::uint32_t nlLimit;
+};
+
+void PrintTo(const LoopCase& c, std::ostream* os)
+{
+    *os << c.name << " (" << c.inverters << " inverters, non-linear limit " << c.nlLimit << ")";
+}
+
+class UnstableLoopTest : public KernelTest, public ::testing::WithParamInterface<LoopCase>
+{
+};
+
+// A loop of zero-delay inverters never settles: each settle ends after a
+// bounded number of callback passes with warning 1, whatever the non-linear
+// limit, and every window still completes with its output.
+TEST_P(UnstableLoopTest, EverySettleEndsAndEveryWindowIsSampled)
+{
+    InverterLine ring(circuit, &ground, "r", GetParam().inverters, true);
+    TestMeter meter("Probe-1");
+    sim->addMeter(&meter);
+    sim->setNlLimit(GetParam().nlLimit);
+    start();
+
+    int calls = 0;
+    for (int window = 1; window <= 4; ++window) {
+        sim->runCircuit();
+        ASSERT_EQ(sim->getSimTime(), 1 + window * kStep);
+        EXPECT_EQ(sim->getWarningCode(), Simulator::kWarningNonLinear);
+        // The loop goes on in every window, holding only itself back.
+        EXPECT_GT(ring.inverters[0]->calls, calls);
+        calls = ring.inverters[0]->calls;
+        for (int k = 0; k < GetParam().inverters; ++k)
+            EXPECT_TRUE(logic_level(ring.output(k)->getVolt())) << ring.output(k)->getVolt();
+        sim->setWarningCode(0);
+    }
+    std::uint64_t cursor = 0;
+    const auto samples = meter.data.ring.readSince(cursor);
+    ASSERT_EQ(samples.size(), 4u);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        EXPECT_EQ(samples[i].time, 1 + i * kStep);
+    sim->removeMeter(&meter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnstableLoopTest,
+                         ::testing::Values(LoopCase{"ringOfThree", 3, 100000},
+                                           LoopCase{"inverterOnItsOwnInput", 1, 100000},
+                                           LoopCase{"ringWithoutNonLinearLimit", 3, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ChainCase
+{
+    const char* name;
+    int ring;  // inverters of a ring beside the chain, 0 for none
+};
+
+void PrintTo(const ChainCase& c, std::ostream* os)
+{
+    *os << c.name << " (ring of " << c.ring << ")";
+}
+
+class InverterChainTest : public KernelTest, public ::testing::WithParamInterface<ChainCase>
+{
+protected:
+    // The chain's nodes alternate from its driven input on.
+    void expectLevels(const InverterLine& chain, bool input)
+    {
+        for (int k = 0; k < kLength; ++k)
+            ASSERT_EQ(chain.output(k)->getVolt() > 2.5, (k % 2 == 0) != input) << "inverter " << k;
+    }
+    static constexpr int kLength = 200;
+};
+
+// Without a loop each callback pass carries a change one node further, so
+// the longest chain a circuit can hold settles within the window it changes
+// in, the change reaching its end in one settle, even beside a loop that
+// never settles.
+TEST_P(InverterChainTest, ChangeRunsDownTheWholeChainInOneWindow)
+{
+    LogicDriver source("src", circuit.terminal("src-out", "c0"), &ground);
+    InverterLine chain(circuit, &ground, "c", kLength, false);
+    std::unique_ptr<InverterLine> ring;
+    if (GetParam().ring > 0)
+        ring = std::make_unique<InverterLine>(circuit, &ground, "r", GetParam().ring, true);
+    start();
+
+    sim->runCircuit();
+    expectLevels(chain, false);
+    EXPECT_EQ(sim->getWarningCode() == Simulator::kWarningNonLinear, GetParam().ring > 0);
+
+    for (bool level : {true, false, true}) {
+        source.drive(level);
+        sim->runCircuit();
+        expectLevels(chain, level);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InverterChainTest,
+                         ::testing::Values(ChainCase{"alone", 0}, ChainCase{"besideARing", 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // An element re-queueing itself with no delay would hold time at one instant
