@@ -9,7 +9,9 @@
 //                               sample every 10,000th ("Speed" 10001: the
 //                               first sample at the 10,001st call, then one
 //                               every 10,000). sim_s_per_cpu_s is simulated
-//                               time per CPU-second; compare /1 with /17.
+//                               time per CPU-second (compare /1 with /17),
+//                               points_per_window the output points of a
+//                               window.
 
 #include <benchmark/benchmark.h>
 
@@ -44,6 +46,7 @@ void BM_RippleCounterProbes(benchmark::State& state)
     c.start();
     c.window();
     const std::uint64_t before = c.sim()->getSimTime();
+    const std::uint64_t pointsBefore = c.sim()->outputPoints();
     const std::uint32_t first = bench::ripple_count(c);  // every run starts in a random state
     for (auto _ : state)
         c.window();
@@ -56,6 +59,8 @@ void BM_RippleCounterProbes(benchmark::State& state)
     if (((counted - edges + 1) & mask) > 2)
         state.SkipWithError("the counter's outputs do not show the clock's edges");
     state.counters["sim_s_per_cpu_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+    state.counters["points_per_window"] =
+        static_cast<double>(c.sim()->outputPoints() - pointsBefore) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RippleCounterProbes)->Arg(1)->Arg(17)->Unit(benchmark::kMicrosecond);
 
