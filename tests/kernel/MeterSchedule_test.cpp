@@ -96,8 +96,8 @@ TEST_P(MeterSchedule, AnOutputPointCallsOnlyTheMetersDueThere)
     CallLog log;
     std::vector<std::unique_ptr<ScheduledMeter>> meters;
     for (const Due& due : GetParam().meters) {
-        meters.push_back(std::make_unique<ScheduledMeter>(*sim, static_cast<int>(meters.size()), due.first,
-                                                          due.period, log));
+        meters.push_back(
+            std::make_unique<ScheduledMeter>(*sim, static_cast<int>(meters.size()), due.first, due.period, log));
         sim->addMeter(meters.back().get());
     }
     start();
@@ -121,10 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ScheduleCase{"FirstPointAlreadyPast", {{0, 4}}, {{1, 0}, {5, 0}}},
                       // Meters due at one point come in meter-list order,
                       // whichever was due longer.
-                      ScheduleCase{"SharedPointsInListOrder",
-                                   {{2, 2}, {1, 1}, {1, 0}, {3, 3}},
-                                   {{1, 1}, {2, 0}, {2, 1}, {3, 1}, {3, 3}, {4, 0}, {4, 1}, {5, 1}, {6, 0}, {6, 1},
-                                    {6, 3}}}),
+                      ScheduleCase{
+                          "SharedPointsInListOrder",
+                          {{2, 2}, {1, 1}, {1, 0}, {3, 3}},
+                          {{1, 1}, {2, 0}, {2, 1}, {3, 1}, {3, 3}, {4, 0}, {4, 1}, {5, 1}, {6, 0}, {6, 1}, {6, 3}}}),
     [](const ::testing::TestParamInfo<ScheduleCase>& info) { return std::string(info.param.name); });
 
 // A meter due far ahead that reports a change between two output points is
