@@ -131,11 +131,15 @@ struct MeterSample
 // Simulator owns these records while their element is registered; a
 // snapshot that lists one keeps it alive as long as the snapshot lives.
 //
-// The host is sent only the newest state of an output element, so its ring
-// stays small (a meter's keeps many more samples: it sends them all).
+// An output element takes a state at every output point, thousands between
+// two frames, yet the host is sent only the newest one: the ring keeps a
+// few entries, whatever the run's length or pace (a meter's ring keeps many
+// more: all its samples are sent). A reader that finds the write index where
+// it left it tells a ring that went round since then by the newest entry,
+// whose time has moved on.
 struct ElementStatus
 {
-    static constexpr std::uint64_t kCapacity = 1000;
+    static constexpr std::uint64_t kCapacity = 8;
 
     explicit ElementStatus(const std::string& name, std::uint64_t capacity = kCapacity)
         : name(name), serial(nextSerial()), ring(capacity)

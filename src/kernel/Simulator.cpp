@@ -428,6 +428,9 @@ double Simulator::speedFromSetting(int setting)
 
 void Simulator::setCurrentModelEnable(bool enable)
 {
-    std::lock_guard<std::mutex> lock(m_speedMutex);
-    m_currentModelEnable = enable;
+    {
+        std::lock_guard<std::mutex> lock(m_speedMutex);
+        m_currentModelEnable = enable;
+    }
+    meterChanged();  // the ammeters sample only while it is on
 }

@@ -128,6 +128,7 @@ public:
     void addNode(eNode* node);
     void addUpdatable(Updatable* updatable);
     void removeUpdatable(Updatable* updatable);
+    // A meter in the list twice is offered each of its due points twice.
     void addMeter(SimMeter* meter);
     void removeMeter(SimMeter* meter);
     void addSocket(SimSocket* socket);
@@ -163,6 +164,14 @@ public:
     SimSnapshot getSnapshot();
     // Held by the step while it samples, and by a reader of the rings.
     std::mutex& getOutputMutex() { return m_outputMutex; }
+    // The output points of the Simulator's life so far, numbered from 1 as
+    // they come (runs go on counting): the clock of the meters' cadences.
+    // While the step samples the meters, the point being sampled.
+    std::uint64_t outputPoints() const { return m_outputPoints.load(std::memory_order_acquire); }
+    // A meter's cadence or records changed (any thread): at the next output
+    // point the step asks every meter when it is due again, and publishes
+    // the meters' records anew.
+    void meterChanged();
     // The status records in registration order.
     std::vector<std::shared_ptr<ElementStatus>> getStatusList() const;
     std::size_t getKeptSnapshotCount();
@@ -217,10 +226,15 @@ private:
     void waitForStep();
     bool onStepThread() const;
     bool onStoppingThread() const;
-    // Gathers the meters' records; true when they or the status records
-    // differ from the last publication.
-    bool gatherOutputLists();
+    // Gathers the meters' records into m_meterRecords.
+    void gatherMeterRecords();
     void publishGathered();
+    // One output point's meter samples: the meters due at it, in meter-list
+    // order (under outputMutex).
+    void sampleMeters(std::uint64_t time);
+    // Publishes a snapshot when the meters' records or the status records
+    // changed since the last publication.
+    void publishChangedLists();
 
     // Wait completions on the timer thread.
     void onStartTimer(bool cancelled);
@@ -280,10 +294,25 @@ private:
     // The record list as last published; it shares the ownership of its
     // records, so a removed record lives as long as a snapshot lists it.
     std::shared_ptr<const std::vector<ElementStatus*>> m_statusView;
-    // Step thread only: the meters' records gathered at each output, and the
+    // Step thread only: the meters' records as last gathered, and the
     // published list they were last equal to.
     std::vector<MeterData*> m_meterRecords;
     std::shared_ptr<const std::vector<MeterData*>> m_publishedMeters;
+    // The meters' next due points (step thread only), a heap whose top is
+    // the earliest, meters due at one point in meter-list order.
+    struct MeterDue
+    {
+        std::uint64_t point;
+        std::size_t order;  // place in m_meterList
+        SimMeter* meter;
+    };
+    std::vector<MeterDue> m_meterSchedule;
+    std::atomic<std::uint64_t> m_outputPoints{0};  // written by the step only
+    // Raised by a change of the meter list or of a meter; the step takes
+    // them at its next output point: the schedule is made anew, the records
+    // gathered and published.
+    std::atomic<bool> m_meterScheduleStale{true};
+    std::atomic<bool> m_meterRecordsStale{true};
     CircuitGraph* m_graph = nullptr;
 
     // --- Run state, guarded by m_stateMutex for every change.

@@ -71,19 +71,99 @@ void Simulator::sampleOutputElements(std::uint64_t time)
     }
 }
 
-bool Simulator::gatherOutputLists()
+void Simulator::meterChanged()
 {
-    // The meters' records rarely change during a run: the list is gathered
-    // into a reused buffer and compared with the published one.
+    m_meterScheduleStale.store(true, std::memory_order_release);
+    m_meterRecordsStale.store(true, std::memory_order_release);
+}
+
+namespace {
+
+// Heap order: true when `a` comes after `b`.
+struct DueLater
+{
+    template <class Due>
+    bool operator()(const Due& a, const Due& b) const
+    {
+        return a.point != b.point ? a.point > b.point : a.order > b.order;
+    }
+};
+
+// Puts the top of a heap ordered by DueLater, whose point moved on, back in
+// its place. A meter due at every point stays on top after two comparisons.
+template <class Due>
+void sift_down_top(std::vector<Due>& heap)
+{
+    const DueLater later;
+    std::size_t at = 0;
+    for (;;) {
+        std::size_t child = 2 * at + 1;
+        if (child >= heap.size())
+            return;
+        if (child + 1 < heap.size() && later(heap[child], heap[child + 1]))
+            ++child;
+        if (!later(heap[at], heap[child]))
+            return;
+        std::swap(heap[at], heap[child]);
+        at = child;
+    }
+}
+
+// Takes a raised flag down; true when it was raised. A flag that is down,
+// as it is at nearly every output point, costs a plain read.
+bool take(std::atomic<bool>& flag)
+{
+    return flag.load(std::memory_order_relaxed) && flag.exchange(false, std::memory_order_acq_rel);
+}
+
+}  // namespace
+
+void Simulator::sampleMeters(std::uint64_t time)
+{
+    const std::uint64_t point = m_outputPoints.load(std::memory_order_relaxed) + 1;
+    m_outputPoints.store(point, std::memory_order_release);
+    if (take(m_meterScheduleStale)) {
+        m_meterSchedule.clear();
+        for (std::size_t i = 0; i < m_meterList.size(); ++i)
+            m_meterSchedule.push_back(MeterDue{std::max(point, m_meterList[i]->nextDuePoint()), i, m_meterList[i]});
+        std::make_heap(m_meterSchedule.begin(), m_meterSchedule.end(), DueLater{});
+    }
+    try {
+        while (!m_meterSchedule.empty() && m_meterSchedule.front().point <= point) {
+            MeterDue& due = m_meterSchedule.front();
+            due.meter->sample(time);
+            due.point = std::max(point + 1, due.meter->nextDuePoint());
+            sift_down_top(m_meterSchedule);
+        }
+    } catch (...) {
+        // The schedule is made anew at the next output point: the failed
+        // meter is due there again.
+        m_meterScheduleStale.store(true, std::memory_order_relaxed);
+        throw;
+    }
+}
+
+void Simulator::gatherMeterRecords()
+{
     m_meterRecords.clear();
     for (SimMeter* meter : m_meterList)
         meter->appendRecords(m_meterRecords);
-    return m_statusesChanged || !m_publishedMeters || *m_publishedMeters != m_meterRecords;
+}
+
+void Simulator::publishChangedLists()
+{
+    // The meters' records change rarely (a ring for a new name): they are
+    // gathered again only when a meter said so.
+    const bool meters = take(m_meterRecordsStale);
+    if (meters)
+        gatherMeterRecords();
+    if (m_statusesChanged || (meters && (!m_publishedMeters || *m_publishedMeters != m_meterRecords)))
+        publishGathered();
 }
 
 void Simulator::publishSnapshot()
 {
-    gatherOutputLists();
+    gatherMeterRecords();
     publishGathered();
 }
 

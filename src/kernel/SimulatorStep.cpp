@@ -117,11 +117,13 @@ void Simulator::removeUpdatable(Updatable* updatable)
 void Simulator::addMeter(SimMeter* meter)
 {
     m_meterList.push_back(meter);  // a meter added twice is sampled twice
+    meterChanged();
 }
 
 void Simulator::removeMeter(SimMeter* meter)
 {
     remove_all(m_meterList, meter);
+    meterChanged();
 }
 
 void Simulator::addSocket(SimSocket* socket)
@@ -167,14 +169,12 @@ void Simulator::output()
     m_lastOutputTime = now;
     {
         std::lock_guard<std::mutex> lock(m_outputMutex);
-        for (std::size_t i = 0; i < m_meterList.size(); ++i)
-            m_meterList[i]->sample(now);
+        sampleMeters(now);
         sampleOutputElements(now);
     }
     // The records' rings hold the new samples; a snapshot only lists the
     // records, so a new one is published only when a list changed.
-    if (gatherOutputLists())
-        publishGathered();
+    publishChangedLists();
 }
 
 Simulator::Settle Simulator::settle()

@@ -303,10 +303,11 @@ TEST_F(IndicatorsRun, LedMatrixLightsTheLedOfTheFedRowAndGroundedColumn)
 }
 
 // A 64 x 64 matrix (row 0 fed, column 0 grounded) streams all its 4,096
-// LEDs and its own record. Once every status ring has been filled (1,000
-// samples, one per step window), the engine's memory stays flat while the
-// run goes on for as many windows again. The speed setting 58 runs about
-// 1,000 windows per second of wall time.
+// LEDs and its own record. Each of its 4,097 records takes a state at every
+// step window, but the host is sent only the newest of each: from the first
+// whole frame on, the engine grows by less than 16 MiB over thousands of
+// windows, and stays flat once it has run for a while. The speed setting 58
+// runs about 1,000 windows per second of wall time.
 TEST_F(IndicatorsRun, LargestLedMatrixStreamsWithFlatMemory)
 {
     constexpr std::uint64_t kWindow = 1000000;  // ps, the header's reactive step
@@ -318,6 +319,7 @@ TEST_F(IndicatorsRun, LargestLedMatrixStreamsWithFlatMemory)
         seen([](const json& frame) { return frame.size() == 4097u && shows_near(frame, "LedMatrix-1-led0_0", 195); },
              "the whole matrix", patient);
     ASSERT_TRUE(f);
+    const std::optional<std::size_t> first = engine->residentBytes();
     EXPECT_EQ(state(*f, "LedMatrix-1-led63_63"), "0");
     EXPECT_EQ(state(*f, "LedMatrix-1"), "");
 
@@ -329,7 +331,9 @@ TEST_F(IndicatorsRun, LargestLedMatrixStreamsWithFlatMemory)
     const std::optional<std::size_t> filled = engine->residentBytes();
     ASSERT_TRUE(past(2200));
     const std::optional<std::size_t> later = engine->residentBytes();
-    ASSERT_TRUE(filled && later);
+    ASSERT_TRUE(first && filled && later);
+    EXPECT_LT(static_cast<long long>(*later) - static_cast<long long>(*first), 16 * 1024 * 1024)
+        << *first << " bytes at the first whole frame, then " << *later << " bytes";
     EXPECT_LT(static_cast<long long>(*later) - static_cast<long long>(*filled), 8 * 1024 * 1024)
         << *filled << " bytes, then " << *later << " bytes";
 }

@@ -105,12 +105,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadSinceTest,
 
 TEST(SampleRing, TakesMemoryOnlyAsSamplesArrive)
 {
-    ElementStatus status("Led1");
-    EXPECT_EQ(status.ring.capacity(), 1000u);
-    EXPECT_EQ(status.ring.storedSlots(), 0u);
+    MeterData data("Probe-1-R-lPin", 100000);
+    EXPECT_EQ(data.ring.storedSlots(), 0u);
     for (int i = 0; i < 3; ++i)
-        status.ring.push({static_cast<std::uint64_t>(i), "on"});
-    EXPECT_EQ(status.ring.storedSlots(), 3u);
+        data.ring.push({static_cast<std::uint64_t>(i), 1.0});
+    EXPECT_EQ(data.ring.storedSlots(), 3u);
+}
+
+// An output element takes a state at every output point, but the host is
+// sent only the newest: its record keeps a few, however many it takes.
+TEST(ElementStatus, KeepsAFewStatesHoweverManyItTakes)
+{
+    ElementStatus status("Led1");
+    for (std::uint64_t t = 1; t <= 100000; ++t)
+        status.ring.push({t, std::to_string(t)});
+    EXPECT_LE(status.ring.storedSlots(), 8u);
+    StatusSample newest;
+    ASSERT_TRUE(status.ring.latest(newest));
+    EXPECT_EQ(newest.time, 100000u);
+    EXPECT_EQ(newest.text, "100000");
 }
 
 using SnapshotTest = KernelTest;

@@ -197,6 +197,26 @@ TEST(ResultMessage, IndicatorsSendTheirNewestStateAsTextAndReplaceAMeterOfTheSam
     EXPECT_EQ(ResultCollector::toJson(collector.collect(snapshot)).dump(), R"({"Led-1":[40,"0.75"]})");
 }
 
+// An indicator's record keeps only a few states; whatever number it took
+// between two passes, an exact multiple of what it keeps included, the
+// later pass sends the newest.
+TEST(ResultMessage, EveryPassSendsTheNewestStateHoweverManyCameBetween)
+{
+    ElementStatus led("Led-1");
+    ResultCollector collector;
+    const SimSnapshot snapshot = snapshot_of({}, {&led});
+    std::uint64_t time = 0;
+    for (std::uint64_t between = 1; between <= 3 * ElementStatus::kCapacity + 1; ++between) {
+        for (std::uint64_t i = 0; i < between; ++i) {
+            ++time;
+            led.ring.push({time, std::to_string(time)});
+        }
+        EXPECT_EQ(ResultCollector::toJson(collector.collect(snapshot)), json({{"Led-1", {time, std::to_string(time)}}}))
+            << between << " states between the passes";
+    }
+    EXPECT_TRUE(ResultCollector::toJson(collector.collect(snapshot)).is_null());
+}
+
 TEST(ResultMessage, TwoRecordsOfOneNameKeepTheirOwnPositions)
 {
     // Two ammeters in one circuit each keep a ring named after the same wire.

@@ -19,15 +19,14 @@ bool is_measured(const std::string& id)
 
 }  // namespace
 
-void Ammeter::sample(std::uint64_t time)
+bool Ammeter::sampling() const
 {
-    if (!m_sim || !m_sim->isCurrentModelEnabled())
-        return;
-    if (!dueForSample())
-        return;
+    return m_sim && m_sim->isCurrentModelEnabled();
+}
 
+void Ammeter::takeSamples(std::uint64_t time)
+{
     // The lists change only while no step runs.
-    std::lock_guard<std::mutex> lock(m_meterMutex);
     const std::uint64_t version = Simulator::structureVersion();
     if (!m_targetsValid || version != m_targetsVersion) {
         m_targets.clear();
@@ -36,8 +35,10 @@ void Ammeter::sample(std::uint64_t time)
             if (!is_measured(id))
                 continue;
             auto ring = m_rings.find(id);
-            if (ring == m_rings.end())
+            if (ring == m_rings.end()) {
                 ring = m_rings.emplace(id, std::unique_ptr<MeterData>(newRing(id))).first;
+                reportChange();
+            }
             m_targets.emplace_back(element, ring->second.get());
             ring->second->ring.push(MeterSample{time, element->getCurrent()});
         }
@@ -47,7 +48,6 @@ void Ammeter::sample(std::uint64_t time)
         for (const auto& [element, ring] : m_targets)
             ring->ring.push(MeterSample{time, element->getCurrent()});
     }
-    sampled();
 }
 
 ITEM_CLASS(Ammeter, "Ammeter")

@@ -24,9 +24,12 @@ public:
     static Component* construct(std::string type, std::string id);
     static std::unique_ptr<ItemDescriptor> libraryItem();
 
+protected:
     // Throws std::invalid_argument when a new ring would have a capacity
     // below 1; the step reports it and ends the run.
-    void sample(std::uint64_t time) override;
+    void takeSamples(std::uint64_t time) override;
+    // Only while the circuit's current model is enabled.
+    bool sampling() const override;
 
 private:
     // The wire meters and their rings, found once and kept while the

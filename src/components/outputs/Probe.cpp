@@ -32,15 +32,12 @@ void Probe::setVoltMes(std::string pinId)
     std::unique_ptr<MeterData> ring(newRing(name));
     m_rings.emplace(name, std::move(ring));
     m_targetsValid = false;
+    reportChange();
 }
 
-void Probe::sample(std::uint64_t time)
+void Probe::takeSamples(std::uint64_t time)
 {
-    if (!m_sim || !dueForSample())
-        return;
-
     // The node and pin lists change only while no step runs.
-    std::lock_guard<std::mutex> lock(m_meterMutex);
     const std::uint64_t version = Simulator::structureVersion();
     if (!m_targetsValid || version != m_targetsVersion) {
         m_targets.clear();
@@ -59,7 +56,6 @@ void Probe::sample(std::uint64_t time)
     }
     for (const auto& [node, ring] : m_targets)
         ring->ring.push(MeterSample{time, node->getVolt()});
-    sampled();
 }
 
 ITEM_CLASS(Probe, "Probe")

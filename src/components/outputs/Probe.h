@@ -30,7 +30,10 @@ public:
     // kept, no ring is added).
     void setVoltMes(std::string pinId);
 
-    void sample(std::uint64_t time) override;
+protected:
+    void takeSamples(std::uint64_t time) override;
+    // Only in a circuit with a Simulator, whose nodes it reads.
+    bool sampling() const override { return m_sim != nullptr; }
 
 private:
     std::string m_voltMes;  // guarded by the meter's lock

@@ -2,6 +2,7 @@
 // rings of the wire meters, and the probe's rings of named pins.
 
 #include <algorithm>
+#include <ostream>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -180,6 +181,130 @@ TEST(Probe, APinNamedDuringARunIsRecordedFromTheNextSample)
     const std::vector<MeterSample> right = all_samples(ring_of(probe, "Resistor-2-rPin"));
     ASSERT_EQ(right.size(), 2u);
     EXPECT_NEAR(right.back().value, 0.0, 1e-6);
+}
+
+// A meter's cadence over the output points of a run, whose windows hold
+// several points each (a 2 MHz clock, 1 us windows), with "Speed" and "Ctr"
+// set between windows: the samples come exactly at the points the cadence
+// gives (every call counts, the one reaching the divisor samples and sets
+// the count back to 1), points the Simulator passed the meter by included.
+struct CadenceChange
+{
+    int afterWindow;
+    const char* property;  // "Speed" or "Ctr"
+    int value;
+};
+
+struct RunCadenceCase
+{
+    const char* name;
+    int divisor;
+    std::vector<CadenceChange> changes;
+};
+
+void PrintTo(const RunCadenceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RunCadence : public ::testing::TestWithParam<RunCadenceCase>
+{
+};
+
+TEST_P(RunCadence, SamplesComeAtThePointsTheCadenceGives)
+{
+    constexpr int kWindows = 12;
+    // Resistor-1's upper pin is sampled at every output point: the times of
+    // all points. Resistor-2's at the case's cadence.
+    PartCircuit c(item("Clock", "Clock-1", {{"Running", "true"}, {"Freq", "2 MHz"}}) + item("Resistor", "Resistor-1")
+                  + item("Resistor", "Resistor-2") + item("Ground", "Ground-1")
+                  + wire("Clock-1-outnod", "Resistor-1-lPin") + wire("Resistor-1-rPin", "Resistor-2-lPin")
+                  + wire("Resistor-2-rPin", "Ground-1-Gnd") + item("Probe", "Resistor-1", {{"voltMes", "lPin"}})
+                  + item("Probe", "Resistor-2", {{"voltMes", "lPin"}}));
+    Probe* every = probe_of(c, "Resistor-1");
+    Probe* probe = probe_of(c, "Resistor-2");
+    ASSERT_TRUE(every && probe) << c.loadErrors();
+    const RunCadenceCase& k = GetParam();
+    probe->setSpeed(k.divisor);
+
+    // Output points so far, after each window.
+    std::vector<std::size_t> pointsAfter{0};
+    c.start();
+    for (int window = 1; window <= kWindows; ++window) {
+        c.windows(1);
+        pointsAfter.push_back(all_samples(ring_of(every, "Resistor-1-lPin")).size());
+        for (const CadenceChange& change : k.changes) {
+            if (change.afterWindow != window)
+                continue;
+            if (std::string(change.property) == "Speed")
+                probe->setSpeed(change.value);
+            else
+                probe->setCtr(change.value);
+        }
+    }
+    const std::vector<MeterSample> points = all_samples(ring_of(every, "Resistor-1-lPin"));
+    ASSERT_GT(points.size(), static_cast<std::size_t>(2 * kWindows)) << "the clock makes several points a window";
+
+    // The cadence, call by call, with the changes between the windows.
+    std::vector<std::uint64_t> expected;
+    int divisor = k.divisor;
+    int count = 0;
+    for (int window = 1; window <= kWindows; ++window) {
+        for (std::size_t i = pointsAfter[static_cast<std::size_t>(window) - 1];
+             i < pointsAfter[static_cast<std::size_t>(window)]; ++i) {
+            if (++count >= divisor) {
+                expected.push_back(points[i].time);
+                count = 1;
+            }
+        }
+        for (const CadenceChange& change : k.changes) {
+            if (change.afterWindow == window)
+                (std::string(change.property) == "Speed" ? divisor : count) = change.value;
+        }
+    }
+    std::vector<std::uint64_t> sampled;
+    for (const MeterSample& sample : all_samples(ring_of(probe, "Resistor-2-lPin")))
+        sampled.push_back(sample.time);
+    EXPECT_EQ(sampled, expected);
+    EXPECT_EQ(probe->getCtr(), count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meter, RunCadence,
+    ::testing::Values(RunCadenceCase{"EveryPoint", 1, {}}, RunCadenceCase{"DivisorZero", 0, {}},
+                      RunCadenceCase{"DivisorTwo", 2, {}}, RunCadenceCase{"DivisorThree", 3, {}},
+                      RunCadenceCase{"DivisorSeven", 7, {}},
+                      // Counts set long after the meter's last call: the points
+                      // before the change do not add to the new count.
+                      RunCadenceCase{"CountSetCloseToTheDivisor", 30, {{4, "Ctr", 20}}},
+                      RunCadenceCase{"CountSetBelowZero", 12, {{2, "Ctr", -3}}},
+                      RunCadenceCase{"CountSetPastTheDivisor", 30, {{1, "Ctr", 40}}},
+                      RunCadenceCase{"DivisorLowered", 40, {{4, "Speed", 2}}},
+                      RunCadenceCase{"DivisorRaised", 2, {{3, "Speed", 11}}},
+                      RunCadenceCase{"SeveralChanges", 6, {{2, "Speed", 3}, {2, "Ctr", 0}, {6, "Speed", 1}}}),
+    [](const ::testing::TestParamInfo<RunCadenceCase>& info) { return std::string(info.param.name); });
+
+// A ring made during a run, by the ammeter at its first sample or by a
+// pin named to the probe, is in the snapshot published at that output.
+TEST(Meter, RingsMadeDuringARunAreListedInTheNextSnapshot)
+{
+    PartCircuit c(metered(item("Probe", "Resistor-2", {{"voltMes", "lPin"}})));
+    Probe* probe = probe_of(c, "Resistor-2");
+    ASSERT_NE(probe, nullptr) << c.loadErrors();
+    const auto listed = [&](const std::string& name) {
+        const SimSnapshot snapshot = c.sim()->getSnapshot();
+        return std::count_if(snapshot.meters->begin(), snapshot.meters->end(),
+                             [&](const MeterData* record) { return record->name == name; });
+    };
+    c.start();
+    c.windows(1);
+    EXPECT_EQ(listed("Wire-1"), 1);
+    EXPECT_EQ(listed("Wire-2"), 1);
+    EXPECT_EQ(listed("Resistor-2-rPin"), 0);
+    probe->setVoltMes("rPin");
+    c.windows(1);
+    EXPECT_EQ(listed("Resistor-2-rPin"), 1);
+    EXPECT_EQ(listed("Resistor-2-lPin"), 1);
 }
 
 TEST(Ammeter, AWireMeterWhoseIdLacksWireIsNotMeasured)
