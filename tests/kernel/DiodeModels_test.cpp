@@ -293,7 +293,7 @@ struct ShippedModel
 // 5 mA x R.
 TEST_F(ModelFileTest, ShippedModelFileGivesTheExpectedVoltages)
 {
-    const fs::path shipped = fs::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "models";
+    const fs::path shipped = fs::path(TARNEK_PROJECT_DATA) / "models";
     ASSERT_TRUE(fs::is_regular_file(shipped / "data")) << shipped;
     StderrCapture errors;
     DiodeModels::load(shipped.string());
