@@ -43,12 +43,12 @@ TEST_P(FixedVoltOutRun, HostOutFalseDuringARunKeepsTheLevel)
     const OutCase& o = GetParam();
     const std::string record = "Load-1-lPin";
     samples[record];
-    ASSERT_TRUE(host->send(start_message(
-        circuit_header(kStep) + circuit_item("Fixed Voltage", "Fixed Voltage-1", o.attributes)
-        + circuit_item("Resistor", "Load-1", "Resistance=\"1 k\"") + circuit_item("Ground", "Ground-1")
-        + circuit_item("Probe", "Load-1", "voltMes=\"lPin\"")
-        + circuit_wire("Connector-1", "Fixed Voltage-1-outnod", "Load-1-lPin")
-        + circuit_wire("Connector-2", "Load-1-rPin", "Ground-1-Gnd"))));
+    ASSERT_TRUE(host->send(
+        start_message(circuit_header(kStep) + circuit_item("Fixed Voltage", "Fixed Voltage-1", o.attributes)
+                      + circuit_item("Resistor", "Load-1", "Resistance=\"1 k\"") + circuit_item("Ground", "Ground-1")
+                      + circuit_item("Probe", "Load-1", "voltMes=\"lPin\"")
+                      + circuit_wire("Connector-1", "Fixed Voltage-1-outnod", "Load-1-lPin")
+                      + circuit_wire("Connector-2", "Load-1-rPin", "Ground-1-Gnd"))));
     collectUntil(1 + 10 * kStep);
     const std::uint64_t from = now(record);
     update("Fixed Voltage-1", "Out", "false");
