@@ -82,7 +82,8 @@ public:
     Component* createItem(const std::string& type, const std::string& id, bool store);
     // [component id, property name (or button state), value]: 1 when the
     // update was applied or handed to the component, 0 when nothing was
-    // applied.
+    // applied. A property update raises the component's `changed` before
+    // it sets the property, also when the property then refuses the value.
     int setAttribute(const std::vector<std::string>& list);
 
     // --- Lookups ---

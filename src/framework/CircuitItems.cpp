@@ -62,12 +62,13 @@ int Circuit::setAttribute(const std::vector<std::string>& list)
                     if (property->getName() != list[1])
                         continue;
                     std::lock_guard<std::mutex> lock(m_mutex);
-                    // The value first, then the flag: the step that sees the
-                    // flag must find the new value.
-                    if (!property->setValStr(list[2]))
-                        return 0;
+                    // The request first, also for a value the property then
+                    // refuses, and the setter may answer it (a source's
+                    // "Out" false withdraws it). The component's hold keeps
+                    // a step from taking the request before the value.
+                    const auto update = component->holdUpdate();
                     component->changed = true;
-                    return 1;
+                    return property->setValStr(list[2]) ? 1 : 0;
                 }
             }
         } catch (const std::exception& e) {

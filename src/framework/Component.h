@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,10 @@ class eNode;
 // Threads: the host's attribute updates run on the host thread under the
 // Circuit's mutex; updateStep and the element callbacks run on the step
 // thread. A setting the host changes reaches the step through an atomic or
-// through `changed`, which the next update step reads and clears.
+// through `changed`, which the next update step reads and clears. A host
+// update raises `changed` before it sets the property, all within
+// holdUpdate; an update step that reads `changed` takes it only within
+// tryHoldUpdate, so it never finds the request without its value.
 class Component : public Updatable, public CompBase
 {
 public:
@@ -79,8 +83,25 @@ public:
     bool linker = false;
     // Position in the driver's link list while shown; -1 otherwise.
     int linkNumber = -1;
-    // A setting changed: the host raises it after applying an update; the
-    // component's update step reads and clears it.
+    // Held by the host for a whole attribute update: the request
+    // (`changed`) and the value it sets reach the step together.
+    std::unique_lock<std::recursive_mutex> holdUpdate()
+    {
+        return std::unique_lock<std::recursive_mutex>(m_updateMutex);
+    }
+    // For an update step that reads `changed`: does not own the lock while
+    // a host update is being applied, and the window then leaves the
+    // request (and the flags that lead to it) for a later one. A setter
+    // that runs the update step at once outside a run gets it on the host
+    // thread (the lock is recursive).
+    std::unique_lock<std::recursive_mutex> tryHoldUpdate()
+    {
+        return std::unique_lock<std::recursive_mutex>(m_updateMutex, std::try_to_lock);
+    }
+
+    // A request for the component's update step: construction sets it, and
+    // a host update raises it before it sets the property (the setter may
+    // answer it). The update step reads and clears it.
     std::atomic<bool> changed{true};
     bool mainComp = false;
     // Overload flags, raised by the step.
@@ -99,6 +120,7 @@ private:
     // Every live pin built for this component, whatever m_ownedPins says:
     // the destructor deletes them.
     std::vector<Pin*> m_allPins;
+    std::recursive_mutex m_updateMutex;
 };
 
 // A two-terminal component: pins "<id>-lPin" (0) and "<id>-rPin" (1).

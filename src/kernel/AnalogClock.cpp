@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kernel/Simulator.h"
+#include "kernel/eReactive.h"
 
 std::atomic<AnalogClock*> AnalogClock::s_self{nullptr};
 
@@ -40,9 +41,10 @@ void AnalogClock::stamp()
     m_divider.store(1, std::memory_order_relaxed);
     updateStepValue();
     changed = true;
+    m_intervalStep = getStep();
     if (m_reactives) {
         if (Simulator* sim = simulator())
-            sim->addEvent(getStep(), this);
+            sim->addEvent(m_intervalStep, this);
     }
 }
 
@@ -50,8 +52,19 @@ void AnalogClock::runEvent()
 {
     for (eElement* e = m_reactives; e; e = e->m_nextEvent)
         e->runEvent();
+    // A step set since the last event (a wave generator refining it) begins
+    // with the interval queued now: the interval that just ended was solved
+    // at the step it had, so the reactive elements take the new one here.
+    const std::uint64_t step = getStep();
+    if (step != m_intervalStep) {
+        m_intervalStep = step;
+        for (eElement* e = m_reactives; e; e = e->m_nextEvent) {
+            if (auto* reactive = dynamic_cast<eReactive*>(e))
+                reactive->takeNewStep();
+        }
+    }
     if (Simulator* sim = simulator())
-        sim->addEvent(getStep(), this);
+        sim->addEvent(step, this);
 }
 
 void AnalogClock::updateStep()

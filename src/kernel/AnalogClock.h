@@ -35,7 +35,9 @@ public:
 
     // Base step in ps (the circuit's "reaStep"); at least 1 ps.
     void setPeriod(std::uint64_t period);
-    // Divides the base step for fast waveforms; at least 1.
+    // Divides the base step for fast waveforms; at least 1. During a run the
+    // new step begins with the next interval the clock queues, and the
+    // reactive elements take it there (eReactive::takeNewStep).
     void setDivider(std::uint64_t divider);
 
     std::uint64_t getPeriod() const { return m_period.load(std::memory_order_relaxed); }
@@ -56,4 +58,6 @@ private:
     std::atomic<std::uint64_t> m_step{kDefaultPeriod};
     std::atomic<std::uint64_t> m_divider{1};
     eElement* m_reactives = nullptr;
+    // The step of the interval queued last (step thread, and the start).
+    std::uint64_t m_intervalStep = kDefaultPeriod;
 };

@@ -29,13 +29,20 @@ eDiode::~eDiode() = default;
 
 bool eDiode::derive(double satCurrent, double emission, double breakdown, Derived& out)
 {
-    if (!(satCurrent > 0 && satCurrent < kKneeCurrent) || !(emission >= 0.01) || !(breakdown >= 0))
+    if (!(satCurrent > 0) || !(emission >= 0.01) || !(breakdown >= 0))
         return false;
     Derived d;
     d.vScaled = emission * kVt;
     d.vScaledInv = 1 / d.vScaled;
     d.threshold = d.vScaled * std::log(d.vScaled / (kSqrt2 * satCurrent));
-    d.brkKnee = breakdown - kVt * std::log(kKneeCurrent / satCurrent - 1);
+    // The breakdown knee passes kKneeCurrent at -BV, which only a smaller
+    // saturation current allows. Without breakdown there is no knee, and
+    // any saturation current gives a junction.
+    if (breakdown != 0) {
+        if (!(satCurrent < kKneeCurrent))
+            return false;
+        d.brkKnee = breakdown - kVt * std::log(kKneeCurrent / satCurrent - 1);
+    }
     d.brkThreshold = kVt * std::log(kVt / (kSqrt2 * satCurrent));
     d.gMin = 0.01 * satCurrent;
     const double values[] = {d.vScaled, d.vScaledInv, d.threshold, d.brkKnee, d.brkThreshold, d.gMin};

@@ -72,7 +72,8 @@ public:
     void updateValues();
 
     // Fills `out` from Is, N and BV; false when any derived value would not
-    // be finite (Is not in (0, 5 mA), N below 0.01, BV negative, ...).
+    // be finite (Is not above 0, N below 0.01, BV negative, Is of 5 mA or
+    // more with a breakdown voltage, ...).
     static bool derive(double satCurrent, double emission, double breakdown, Derived& out);
 
     // Fills the model tables: the built-in entries, then the device-model

@@ -67,3 +67,18 @@ void eReactive::updateStepSize()
     readStep();
     setRes(getStepRes());
 }
+
+void eReactive::takeNewStep()
+{
+    updateStepSize();
+    ePin* pin0 = m_pins[0];
+    ePin* pin1 = m_pins[1];
+    if (!pin0 || !pin1 || !pin0->getNode() || !pin1->getNode())
+        return;  // not stamped in this run
+    const double i = getNewStepCurrent();
+    if (i == curSource)
+        return;
+    curSource = i;
+    pin0->getNode()->stampCurrent(pin0, i);
+    pin1->getNode()->stampCurrent(pin1, -i);
+}

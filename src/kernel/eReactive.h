@@ -25,10 +25,20 @@ public:
     // Companion current (A) for the next step; reads lastVolt (just
     // measured), admit (applied) and curSource (previous). The base gives 0.
     virtual double getStepCurrent() { return 0; }
+    // Companion current (A) for an interval that begins with a new step, from
+    // the state the ended interval left: lastVolt, curSource, and admit
+    // already at the new step. The base keeps curSource, right for a
+    // companion whose current source is its state (an inductor's current).
+    virtual double getNewStepCurrent() { return curSource; }
 
     // Reads the step from the reactive clock again and re-applies the step
     // resistance (after a value or step change).
     void updateStepSize();
+    // The reactive clock begins an interval of a new step at this event,
+    // right after runEvent closed the one that ended (at the step it was
+    // solved with): takes the new step (updateStepSize) and stamps the
+    // companion current the new step gives (getNewStepCurrent).
+    void takeNewStep();
 
     double getInitVolt() const { return initVolt; }
     void setInitVolt(double volt) { initVolt = volt; }

@@ -52,12 +52,14 @@ std::vector<std::string> split_words(const std::string& text)
 }
 
 // The whole word as a number; on failure the reason, else nullptr.
-const char* convert_word(const std::string& word, double& number)
+// `overflow` tells a number beyond the double range.
+const char* convert_word(const std::string& word, double& number, bool& overflow)
 {
     const char* begin = word.c_str();
     char* end = nullptr;
     errno = 0;
     number = strtod_c(begin, &end);
+    overflow = errno == ERANGE && std::isinf(number);
     if (end == begin || errno == ERANGE)
         return "stod";
     if (*end != '\0')
@@ -75,24 +77,31 @@ double numProp::parseValue(const std::string& text, bool* ok)
     if (words.empty())
         return 0;
 
+    // "nan", "inf" and numbers beyond the double range, alone or with their
+    // unit, give no value a component can work with: refused here, once for
+    // all, with a line that names the item, the property and the text.
+    const auto refuseNotFinite = [&] {
+        std::cerr << "Error: " << (m_owner && !m_owner->empty() ? *m_owner + " " : std::string()) << m_name << ": \""
+                  << text << "\" is not a finite number" << std::endl;
+        if (ok)
+            *ok = false;
+        return 0.0;
+    };
+
     double number = 0;
-    if (const char* reason = convert_word(words.front(), number)) {
+    bool overflow = false;
+    if (const char* reason = convert_word(words.front(), number, overflow)) {
         std::cerr << "Error converting " << words.front() << " to double: " << reason << std::endl;
+        if (overflow)
+            return refuseNotFinite();
         if (ok)
             *ok = false;
         return 0;
     }
     const std::string unit = words.size() >= 2 && words.back().front() != '_' ? words.back() : m_unit;
     const double value = number * get_unit_multiplier(unit);
-    // "nan", "inf" and values that overflow with their unit read as numbers,
-    // but no component can work with them: refused here, once for all.
-    if (!std::isfinite(value)) {
-        std::cerr << "Error: " << (m_owner && !m_owner->empty() ? *m_owner + " " : std::string()) << m_name << ": \""
-                  << text << "\" is not a finite number" << std::endl;
-        if (ok)
-            *ok = false;
-        return 0;
-    }
+    if (!std::isfinite(value))
+        return refuseNotFinite();
     m_unit = unit;
     return value;
 }

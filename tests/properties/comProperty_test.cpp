@@ -53,7 +53,11 @@ TEST(NumProp, ParseValueTable)
         {"Ω", "4.7 k Ω", 4.7, "Ω", "", true},
         {"V", "", 0, "V", "", true},
         {"V", "  \t ", 0, "V", "", true},
-        {"", "1e999", 0, "", "Error converting 1e999 to double: stod\n", false},
+        // Beyond the double range: the conversion line and the refusal of a
+        // number that is not finite; below it only the conversion line.
+        {"", "1e999", 0, "",
+         "Error converting 1e999 to double: stod\nError: Resistance: \"1e999\" is not a finite number\n", false},
+        {"", "1e-999", 0, "", "Error converting 1e-999 to double: stod\n", false},
         {"", "0x10", 16, "", "", true},
         {"", "-2.5e3", -2500, "", "", true},
         // A failed conversion leaves the property untouched, unit included.

@@ -177,6 +177,9 @@ void OpAmp::updateStep()
 {
     if (!eElement::takeChanged())
         return;
+    // The secant step solves the loop with the gain in force: a gain changed
+    // during a run would otherwise leave it aiming at the old one's output.
+    m_secantWeight = kNudge / m_gain.load();
     const double impedance = m_outImp.load();
     m_output->applyOpenImp(impedance);
     // The new conductance comes with the pin's own current entry: the output

@@ -35,15 +35,15 @@ public:
     OpAmp(std::string type, std::string id);
     ~OpAmp() override;
 
-    // Resets the iteration; the secant weight is 1e-6 / gain until the next
-    // initialize.
+    // Resets the iteration; the secant weight is 1e-6 / gain.
     void initialize() override;
     // Non-linear on the two inputs and the output; the output's current
     // entry.
     void stamp() override;
     // One pass of the nudge-and-secant iteration.
     void voltChanged() override;
-    // Applies a changed setting: the output conductance, then one pass.
+    // Applies a changed setting: the secant weight for the present gain,
+    // the output conductance, then one pass.
     void updateStep() override;
 
     double getGain() const { return m_gain.load(); }

@@ -27,3 +27,10 @@ double CapacitorBase::getStepCurrent()
 {
     return lastVolt * admit;
 }
+
+// The source is the voltage reached at the step's admittance: for a new step,
+// the same voltage at the new admittance.
+double CapacitorBase::getNewStepCurrent()
+{
+    return getStepCurrent();
+}

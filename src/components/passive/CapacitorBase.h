@@ -17,6 +17,7 @@ public:
 
     double getStepRes() override;
     double getStepCurrent() override;
+    double getNewStepCurrent() override;
 
     // The applied capacitance (F).
     double getCapacitance() const { return getAppliedValue(); }

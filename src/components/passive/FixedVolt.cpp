@@ -60,14 +60,14 @@ void FixedVolt::stamp()
 
 void FixedVolt::updateStep()
 {
-    if (!eElement::takeChanged())
+    if (!eElement::changed.load(std::memory_order_acquire))
         return;
-    // The request is taken after the changed flag: a host update raises the
-    // request, stores the level and then raises the flag, so a window that
-    // sees the flag sees the level too. An output already driven high is
-    // driven again, at the level it has now: a request served just before
-    // the host stored its new level would otherwise leave the old one.
-    if (Component::changed.exchange(false) || m_outPin->getOutState())
+    // A host update raises the request before it stores the level: while
+    // one is being applied, both wait for a later window.
+    const auto update = tryHoldUpdate();
+    if (!update.owns_lock() || !eElement::takeChanged())
+        return;
+    if (Component::changed.exchange(false))
         m_outPin->setOutState(true);
 }
 

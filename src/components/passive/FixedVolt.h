@@ -14,7 +14,8 @@ class ItemDescriptor;
 // set voltage. Changes take effect at the start of the next step window.
 //
 // The component's `changed` flag is the output request: construction and
-// every host update raise it, and the next window that finds the element's
+// every host update raise it (the update before it sets the property, so
+// "Out" false withdraws it), and the next window that finds the element's
 // changed flag raised drives the output high and clears the request.
 //
 // Base of the clock family, which may override stamp, setOut and

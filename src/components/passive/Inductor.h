@@ -12,6 +12,7 @@ class ItemDescriptor;
 // parallel with the current I; each reactive step I becomes I - G x v, so
 // the companion current is always minus the inductor current (counted from
 // the left pin toward the mid node), which grows by (h / L) x v per step.
+// A new step keeps that current (eReactive's getNewStepCurrent).
 // Properties: "Inductance" (H), "Resistance" (the series resistor, ohms) and
 // "InitVolt", which holds the initial current (A).
 class Inductor : public Reactive

@@ -26,7 +26,12 @@ VoltSource::~VoltSource() = default;
 
 void VoltSource::updateStep()
 {
-    if (!eElement::takeChanged())
+    if (!eElement::changed.load(std::memory_order_acquire))
+        return;
+    // A host update raises the request before its setter stores the value:
+    // while one is being applied, both wait for a later window.
+    const auto update = tryHoldUpdate();
+    if (!update.owns_lock() || !eElement::takeChanged())
         return;
     // The request is taken before the value is read: a setter stores the
     // value before it raises the request, so a window that takes the

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/StreamCapture.h"
 #include "components/active/ActiveTestSupport.h"
 #include "components/active/Diode.h"
 #include "components/active/Zener.h"
@@ -98,17 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(
             UpdateCase{"ThresholdTinyIgnored", "Threshold", "0.005", true, kDefaultThreshold, ""},
             UpdateCase{"ThresholdStored", "Threshold", "0.7", true, 0.7, ""},
-            // Thresholds whose saturation current would be 5 mA or more, or 0.
-            UpdateCase{"ThresholdLowRefused", "Threshold", "0.02", false, kDefaultThreshold,
-                       "Error: Part-1 Threshold: 0.02 refused"},
+            // A threshold whose saturation current would be 0.
             UpdateCase{"ThresholdHighRefused", "Threshold", "200", false, kDefaultThreshold,
                        "Error: Part-1 Threshold: 200 refused"},
             UpdateCase{"SatCurrentInNanoamperes", "SatCurrent", "10", true, 10e-9, ""},
             UpdateCase{"SatCurrentWithItsOwnUnit", "SatCurrent", "2 uA", true, 2e-6, ""},
             UpdateCase{"SatCurrentZeroIgnored", "SatCurrent", "0", true, kDefaultIs, ""},
             UpdateCase{"SatCurrentNegativeIgnored", "SatCurrent", "-3", true, kDefaultIs, ""},
-            UpdateCase{"SatCurrentSixMilliampsRefused", "SatCurrent", "6 mA", false, kDefaultIs,
-                       "Error: Part-1 SatCurrent: 0.006 refused"},
             UpdateCase{"SatCurrentNotFinite", "SatCurrent", "inf", false, kDefaultIs, "is not a finite number"},
             UpdateCase{"EmCoefStored", "EmCoef", "1.5", true, 1.5, ""},
             UpdateCase{"EmCoefTinyIgnored", "EmCoef", "0.001", true, 2, ""},
@@ -117,6 +114,18 @@ INSTANTIATE_TEST_SUITE_P(
             UpdateCase{"ResistanceZeroFloor", "Resistance", "0", true, 1e-12, ""},
             UpdateCase{"ResistanceNoNumberKept", "Resistance", "abc", false, 0.05, "Error converting abc"},
             UpdateCase{"MaxCurrentStored", "MaxCurrent", "0.2", true, 0.2, ""})),
+    active_test::update_name);
+
+// With its breakdown voltage a zener has a knee only below 5 mA of
+// saturation current: thresholds and saturation currents beyond it are
+// refused.
+INSTANTIATE_TEST_SUITE_P(
+    Zener, PropertyUpdates,
+    ::testing::Combine(::testing::Values("Zener"),
+                       ::testing::Values(UpdateCase{"ThresholdLowRefused", "Threshold", "0.02", false,
+                                                    kDefaultThreshold, "Error: Part-1 Threshold: 0.02 refused"},
+                                         UpdateCase{"SatCurrentSixMilliampsRefused", "SatCurrent", "6 mA", false,
+                                                    kDefaultIs, "Error: Part-1 SatCurrent: 0.006 refused"})),
     active_test::update_name);
 
 // A threshold derives the saturation current: the forward voltage shown is
@@ -275,6 +284,76 @@ INSTANTIATE_TEST_SUITE_P(
                       PointCase{"ZenerRegulatesFrom20V", "Zener", "20", true, Junction{kDefaultIs, 2, 5.6, 0.05}},
                       PointCase{"ZenerBelowBreakdownBlocks", "Zener", "3", true, Junction{kDefaultIs, 2, 5.6, 0.05}},
                       PointCase{"DiodeReversedBlocks", "Diode", "12", true, Junction{}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The saturation current that puts the forward critical voltage at `volts`
+// (emission coefficient 2).
+double is_for_threshold(double volts)
+{
+    const double nvt = 2 * kVt;
+    return nvt / (std::sqrt(2.0) * std::exp(volts / nvt));
+}
+
+struct Update
+{
+    const char* property;
+    const char* text;
+    bool answer;
+};
+
+struct LargeIsCase
+{
+    const char* name;
+    const char* type;
+    std::vector<Update> updates;  // sent in order before the start
+    const char* logLine;          // a text the error stream must hold ("" for none)
+    Junction junction;            // what the diode is afterwards
+};
+
+void PrintTo(const LargeIsCase& l, std::ostream* os)
+{
+    *os << l.name;
+}
+
+class LargeSaturationCurrents : public ::testing::TestWithParam<LargeIsCase>
+{
+};
+
+// 5 V through 1 kOhm: the forward voltage of the junction the updates left.
+TEST_P(LargeSaturationCurrents, WithoutBreakdownTheyReachTheJunction)
+{
+    const LargeIsCase& l = GetParam();
+    PartCircuit c(rail_diode(l.type, "5", false));
+    {
+        StderrCapture err;
+        for (const Update& u : l.updates)
+            EXPECT_EQ(c.set("D-1", u.property, u.text), u.answer) << u.property << " " << u.text;
+        if (*l.logLine == '\0')
+            EXPECT_EQ(err.text(), "");
+        else
+            EXPECT_NE(err.text().find(l.logLine), std::string::npos) << err.text();
+    }
+    c.start();
+    c.windows(3);
+    EXPECT_NEAR(c.volt("D-1-lPin"), l.junction.across(5, 1000, false), kJunctionTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Diode, LargeSaturationCurrents,
+    ::testing::Values(
+        LargeIsCase{"Threshold50mV", "Diode", {{"Threshold", "0.05", true}}, "", Junction{is_for_threshold(0.05)}},
+        LargeIsCase{"Threshold100mV", "Diode", {{"Threshold", "0.10", true}}, "", Junction{is_for_threshold(0.10)}},
+        LargeIsCase{"SatCurrent10mA", "Diode", {{"SatCurrent", "10 mA", true}}, "", Junction{0.01}},
+        LargeIsCase{"ZenerRefuses10mA",
+                    "Zener",
+                    {{"SatCurrent", "10 mA", false}},
+                    "Error: D-1 SatCurrent: 0.01 refused: it gives no usable junction",
+                    Junction{kDefaultIs, 2, 5.6, 0.05}},
+        LargeIsCase{"BreakdownOn10mARefused",
+                    "Diode",
+                    {{"SatCurrent", "10 mA", true}, {"BrkDownV", "5", false}},
+                    "Error: D-1 BrkDownV: 5 refused: it gives no usable junction",
+                    Junction{0.01}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Parameter changes during a run wait for the next window; the series

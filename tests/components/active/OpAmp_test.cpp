@@ -181,6 +181,22 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase{"GainZeroSettlesAtZero", "2", false, {{"Gain", "0"}}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// "Gain" changed during a run: from the next window the follower settles at
+// 2 V x G / (G + 1) for the new gain, with no non-linear warning.
+TEST(OpAmp, AFollowerFollowsItsGainThroughChangesDuringARun)
+{
+    PartCircuit c(follower("2"));
+    c.start();
+    c.windows(3);
+    EXPECT_NEAR(c.volt("OpAmp-1-output"), 2 * 1000.0 / 1001, kLoopTolerance);
+    for (const double gain : {10.0, 100.0}) {
+        ASSERT_TRUE(c.set("OpAmp-1", "Gain", std::to_string(gain)));
+        c.windows(3);
+        EXPECT_NEAR(c.volt("OpAmp-1-output"), 2 * gain / (gain + 1), kLoopTolerance) << "gain " << gain;
+        EXPECT_NE(c.sim()->getWarningCode(), Simulator::kWarningNonLinear) << "gain " << gain;
+    }
+}
+
 // Open loop with a positive difference, the output ends exactly at the
 // positive rail.
 TEST(OpAmp, OpenLoopEndsExactlyAtThePositiveRail)

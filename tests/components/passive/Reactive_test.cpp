@@ -1,6 +1,12 @@
 // What the capacitors and the inductor share: the inner series resistor and
 // mid node, stamping only when both pins are wired, values pushed by a
-// linking component, and the series resistance set around a pause.
+// linking component, the series resistance set around a pause, and a
+// reactive step refined during a run.
+
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +14,7 @@
 #include "components/passive/Capacitor.h"
 #include "components/passive/Inductor.h"
 #include "components/passive/elCapacitor.h"
+#include "kernel/CircMatrix.h"
 #include "kernel/eNode.h"
 
 namespace {
@@ -166,5 +173,69 @@ TEST(Reactive, SeriesResistanceDuringARunKeepsTheHostsPause)
     EXPECT_EQ(c.sim()->simState(), Simulator::kPaused);
     EXPECT_DOUBLE_EQ(c.value("C-1", "Resistance"), 20);
 }
+
+struct RefinedStepCase
+{
+    const char* name;
+    const char* type;  // "Capacitor" (1 uF) or "Inductor" (1 H)
+    bool refined;      // a wave generator refines the step after the first window
+    int coarseSteps;   // backward-Euler steps of 10 us that 1 ms gives
+    int fineSteps;     // and of 2 us
+};
+
+void PrintTo(const RefinedStepCase& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+class RefinedStep : public ::testing::TestWithParam<RefinedStepCase>
+{
+};
+
+// 5 V through 1 kOhm into the part, tau = 1 ms either way, with 10 us
+// reactive steps and an idle wave generator of "Steps" 10. Its "Freq"
+// 50000 Hz, set after the first window, divides the step by 5: the
+// interval running then ends at 20 us, and from there every step is 2 us.
+// The first solve of a run already takes a step, so 1 ms gives 101 steps of
+// 10 us unrefined, and 2 of 10 us and 491 of 2 us refined. Each step of h
+// shrinks E - V(C) and V(L) by 1 + h / tau. The new step is applied once:
+// the matrix is not factored again afterwards.
+TEST_P(RefinedStep, ReactivePartsFollowTheBackwardEulerStepsOfTheNewStep)
+{
+    const RefinedStepCase& r = GetParam();
+    const std::string value = r.type == std::string("Capacitor") ? "Capacitance" : "Inductance";
+    PartCircuit c(item("Rail", "Rail-1", {{"Voltage", "5"}}) + item("Resistor", "R-1", {{"Resistance", "1 k"}})
+                      + item(r.type, "X-1", {{value, value == "Capacitance" ? "1e-6" : "1"}})
+                      + item("Ground", "Ground-1") + item("WaveGen", "WaveGen-1", {{"Steps", "10"}})
+                      + wire("Rail-1-outnod", "R-1-lPin") + wire("R-1-rPin", "X-1-lPin")
+                      + wire("X-1-rPin", "Ground-1-Gnd"),
+                  "reaStep=\"10000000\"");
+    c.start();
+    c.windows(1);
+    if (r.refined) {
+        ASSERT_TRUE(c.set("WaveGen-1", "Freq", "50000"));
+        ASSERT_EQ(c.sim()->getReactiveStep(), 2000000u);
+    }
+    const std::uint64_t end = 1 + 1000000000;  // 1 ms after the start at 1 ps
+    std::uint64_t factors = 0;
+    while (c.sim()->getSimTime() < end) {
+        c.windows(1);
+        if (c.sim()->getSimTime() == 1 + 100000000)  // 100 us
+            factors = c.sim()->getMatrix()->getFactorCount();
+    }
+    ASSERT_EQ(c.sim()->getSimTime(), end);
+    EXPECT_EQ(c.sim()->getMatrix()->getFactorCount(), factors);
+
+    const double decay = std::pow(1.01, -r.coarseSteps) * std::pow(1.002, -r.fineSteps);
+    const double expected = r.type == std::string("Capacitor") ? 5 * (1 - decay) : 5 * decay;
+    EXPECT_NEAR(c.volt("X-1-lPin"), expected, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reactive, RefinedStep,
+                         ::testing::Values(RefinedStepCase{"RCRefined", "Capacitor", true, 2, 491},
+                                           RefinedStepCase{"RLRefined", "Inductor", true, 2, 491},
+                                           RefinedStepCase{"RCUnrefined", "Capacitor", false, 101, 0},
+                                           RefinedStepCase{"RLUnrefined", "Inductor", false, 101, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The one-pin sources: fixed voltage, rail and ground. When each drives its
 // node, at which level, and how host changes during a run reach the node.
 
+#include <ostream>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "components/common/PartCircuit.h"
@@ -50,6 +53,11 @@ struct OutCase
     double volts;
 };
 
+void PrintTo(const OutCase& o, std::ostream* os)
+{
+    *os << "Out " << o.out;
+}
+
 class FixedVoltOut : public ::testing::TestWithParam<OutCase>
 {
 };
@@ -62,7 +70,8 @@ TEST_P(FixedVoltOut, TheItemLinesOutDecidesTheLevelForTheWholeRun)
     EXPECT_NEAR(c.volt("Source-1-outnod"), GetParam().volts, 1e-8);
 }
 
-INSTANTIATE_TEST_SUITE_P(FixedVolt, FixedVoltOut, ::testing::Values(OutCase{"false", kLow}, OutCase{"true", 3.0}));
+INSTANTIATE_TEST_SUITE_P(FixedVolt, FixedVoltOut, ::testing::Values(OutCase{"false", kLow}, OutCase{"true", 3.0}),
+                         [](const auto& info) { return std::string("Out_") + info.param.out; });
 
 TEST(FixedVolt, AVoltageChangeDuringARunIsDrivenAtTheNextWindow)
 {
@@ -83,6 +92,22 @@ TEST(FixedVolt, OutFalseDuringARunLeavesADrivenOutputWhereItIs)
     ASSERT_TRUE(c.set("Source-1", "Out", "false"));
     c.windows(2);
     EXPECT_NEAR(c.volt("Source-1-outnod"), 5.0, 1e-8);
+}
+
+// A host update raises the output request before it sets "Out", so "Out"
+// false withdraws it: set while stopped, the next run leaves the output low.
+TEST(FixedVolt, HostOutFalseWhileStoppedLeavesTheNextRunLow)
+{
+    PartCircuit c(loaded("Fixed Voltage", {{"Voltage", "3"}}));
+    c.start();
+    c.windows(2);
+    ASSERT_NEAR(c.volt("Source-1-outnod"), 3.0, 1e-8);
+    c.stop();
+    ASSERT_TRUE(c.set("Source-1", "Out", "false"));
+    EXPECT_EQ(c.prop("Source-1", "Out"), "false");
+    c.start();
+    c.windows(3);
+    EXPECT_NEAR(c.volt("Source-1-outnod"), kLow, 1e-8);
 }
 
 TEST(FixedVolt, OutWhileStoppedWritesTheLowLevelAtOnce)

@@ -110,10 +110,11 @@ TEST_F(SetAttributeTest, PropertiesBySetNameAndTheirResults)
     const std::vector<Case> cases = {
         {{"R-1", "Resistance", "220"}, 1, 220, true},
         {{"R-1", "Resistance", "1 k"}, 1, 1000, true},
-        {{"R-1", "Resistance", "many"}, 0, 1000, false},  // not applied: the value stays
-        {{"R-1", "Resistanc", "5"}, 0, 1000, false},      // no such property
-        {{"R-1", "Resistance"}, 0, 1000, false},          // no value
-        {{"R-2", "Resistance", "5"}, 0, 1000, false},     // no such component
+        // Not applied: the value stays, but the request came first.
+        {{"R-1", "Resistance", "many"}, 0, 1000, true},
+        {{"R-1", "Resistanc", "5"}, 0, 1000, false},   // no such property
+        {{"R-1", "Resistance"}, 0, 1000, false},       // no value
+        {{"R-2", "Resistance", "5"}, 0, 1000, false},  // no such component
         {{}, 0, 1000, false},
     };
     for (const Case& c : cases) {
