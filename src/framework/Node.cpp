@@ -7,8 +7,8 @@
 Node::Node(std::string type, std::string id, std::uint16_t count)
     : Component(std::move(type), std::move(id)), m_pinCount(count)
 {
-    m_pin.resize(count, nullptr);
-    for (int i = 0; i < count; ++i)
+    m_pin.resize(m_pinCount, nullptr);
+    for (int i = 0; i < m_pinCount; ++i)
         m_pin[static_cast<std::size_t>(i)] = new Pin(getId() + "-" + std::to_string(i), i, this);
 }
 

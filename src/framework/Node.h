@@ -27,8 +27,6 @@ public:
     // end-less wire in the circuit's bookkeeping.
     void joinConns(int i, int j);
 
-    std::uint16_t getPinCount() const { return m_pinCount; }
-
 private:
     std::uint16_t m_pinCount;
 };
