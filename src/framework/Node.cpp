@@ -22,9 +22,9 @@ void Node::registerEnode(eNode* node, int n)
 
 void Node::pinMessage(int code)
 {
-    if (code == 1) {
+    if (code == kPinCheckRemove) {
         checkRemove();
-    } else if (code == 2) {
+    } else if (code == kPinBecameBus) {
         for (Pin* pin : m_pin) {
             if (pin)
                 pin->setIsBus(true);

@@ -14,7 +14,8 @@ public:
     Node(std::string type, std::string id, std::uint16_t count);
 
     void registerEnode(eNode* node, int n) override;
-    // 1: checkRemove; 2: every junction pin becomes a bus pin.
+    // kPinCheckRemove: checkRemove; kPinBecameBus: every junction pin
+    // becomes a bus pin.
     void pinMessage(int code) override;
 
     // Tidies the junction after loading: drops wires that loop back to it;
