@@ -36,6 +36,7 @@ constexpr std::uint64_t kBusyAnswer = 50;
 
 constexpr double kLineThreshold = 2.5;
 constexpr std::uint8_t kFamilyCode = 0x28;
+// Reserved byte 6 is 0x01 where the chip holds 0x0C: kept on purpose.
 constexpr Ds18b20::Scratchpad kPowerOnScratchpad = {0xFF, 0x07, 0x4B, 0x46, 0x7F, 0xFF, 0x01, 0x10, 0x2F};
 
 std::uint8_t rom_byte(std::uint64_t rom, std::size_t index)
@@ -381,7 +382,9 @@ void Ds18b20::command(std::uint8_t command)
         m_state = State::WriteScratchpad;
         break;
     case 0xB4:
-        // Powered from its supply pin: the line stays released.
+        // Powered from its supply pin: the line stays released. The state
+        // stays too, so the master's read slots count as written 1s and make
+        // the unknown command FF: kept on purpose.
         break;
     case 0xB8:
         for (std::size_t i = 0; i < 3; ++i)

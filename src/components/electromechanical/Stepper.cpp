@@ -84,6 +84,7 @@ Stepper::~Stepper() = default;
 void Stepper::setBipolar(bool bipolar)
 {
     m_bipolar = bipolar;
+    // The wire goes whatever the new value, also false: kept on purpose.
     m_pinCo->removeConnector();
 }
 
@@ -152,7 +153,7 @@ void Stepper::voltChanged()
     m_position += move * m_halfStep;
     if (m_position < 0)
         m_position += kTurn;
-    else if (m_position > kTurn)
+    else if (m_position > kTurn)  // exactly a full turn stays (linked value 0): kept on purpose
         m_position -= kTurn;
 }
 

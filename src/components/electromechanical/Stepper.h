@@ -20,11 +20,13 @@ class Pin;
 // The rotor follows the coil voltages in half steps (HalfStep: A- = 0,
 // A-B- = 1, B- = 2, A+B- = 3, A+ = 4, A+B+ = 5, B+ = 6, A-B+ = 7; a phase is
 // on when its two halves differ by more than 1 V), always the shorter way
-// round (exactly half a turn of the table goes forward); with both phases
-// off it settles on an even half step. The position, in 1/16 degree (5760
-// a turn), moves 2880 / "Steps" a half step and lies in 0 ... 5760; it is
-// kept from one run to the next. Once per step window the components named
-// in "Link" get (5760 - position) x 1000 / 5760.
+// round; with both phases off it settles on an even half step. A move of
+// exactly half the table goes up when the target's number is the higher and
+// down otherwise, A-B+ counting as -1 (so from A+B- it goes down): kept on
+// purpose. The position, in 1/16 degree (5760 a turn), moves 2880 / "Steps"
+// a half step and lies in 0 ... 5760; it is kept from one run to the next.
+// Once per step window the components named in "Link" get
+// (5760 - position) x 1000 / 5760.
 //
 // Threads: the rotor and the linked values run on the step thread. A new
 // "Resistance" is handed to the coils at the next window (atomic and the
