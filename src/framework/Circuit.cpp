@@ -246,7 +246,7 @@ void Circuit::removeNode(Node* node)
 
 void Circuit::clearCircuit()
 {
-    if (m_simulator && m_simulator->simState() > 1)
+    if (m_simulator && m_simulator->simState() >= Simulator::kStarting)
         m_simulator->stopSim();
 
     const std::vector<Component*> components = m_components;

@@ -43,7 +43,10 @@ public:
     virtual Pin* getPinByName(const std::string& name);
     // One of the component's pins was bound to `node` (pin index n).
     virtual void registerEnode(eNode* node, int n);
-    // A pin reports an event: 2 = it became a bus pin.
+    // The codes of pinMessage.
+    static constexpr int kPinCheckRemove = 1;  // a junction checks whether it is still needed
+    static constexpr int kPinBecameBus = 2;    // the pin became a bus pin
+    // A pin reports an event (one of the codes above).
     virtual void pinMessage(int code);
     // Called before the Circuit drops the component; the component may go
     // when the hook raises the Circuit's pinsChanged flag (the base does so

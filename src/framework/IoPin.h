@@ -84,14 +84,12 @@ public:
 
     // The owner binds and stamps the pin itself: stamp() does nothing.
     void setExternalStamp(bool external) { m_externalStamp = external; }
-    bool getExternalStamp() const { return m_externalStamp; }
     // Slope steps; initialize() takes them from the Simulator. An owner may
     // set them after initialize.
     void setSteps(int steps) { m_steps = steps; }
 
     double getAdmit() const { return m_admit; }
     double getOutVolt() const { return m_outVolt; }
-    double getGHigh() const { return m_gHigh; }
     double getGLow() const { return m_gLow; }
     double getGPullup() const { return m_gPullup; }
     double getInputImp() const { return m_inputImp; }

@@ -56,11 +56,8 @@ public:
     IoPin* getPin(const std::string& name) const;
 
     std::vector<SeqEntry>& getSequence() { return m_sequence; }
-    const std::string& getPortName() const { return m_portName; }
     const std::string& getShortName() const { return m_shortName; }
     int getOutWord() const { return m_outWord; }
-    int getDirMask() const { return m_dirMask; }
-    int getPortMode() const { return m_portMode; }
     int getNumPins() const { return m_numPins; }
     std::uint32_t getSeqIndex() const { return m_seqIndex; }
     const std::vector<IoPin*>& getPins() const { return m_pins; }

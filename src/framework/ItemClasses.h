@@ -11,15 +11,16 @@
 using LibraryItemFn = std::unique_ptr<ItemDescriptor> (*)();
 
 // Self-registration of a component class. Each class registers itself from
-// its own source file, so nothing else changes when a class is added. The
-// item registry asks the registered classes for their descriptors when it
-// fills itself.
+// its own source file; the item registry asks the registered classes for
+// their descriptors, row by row of ItemRows.h, when it fills itself. So a
+// new component class is its header, its source ending in its closing block
+// and its row in ItemRows.h (the README's checklist has the tests too).
 //
 // A component source ends with one closing block that names the class and
-// its item type once (see ITEM_CLASS below); the low-level form is one line
-// at namespace scope:
+// its item type once (see ITEM_CLASS below). The stand-in classes of the
+// tests register with the low-level form, one line at namespace scope:
 //
-//     static const ItemClassRegistration registration("Resistor", &Resistor::libraryItem);
+//     static const ItemClassRegistration registration("Lamp", &FakeLamp::libraryItem);
 //
 // Component libraries must be linked whole (tarnek_link_components in CMake):
 // nothing refers to a registration object, so a plain static link would

@@ -9,17 +9,13 @@
 // The catalogue of component types that a circuit text may create, one
 // descriptor per item type, in a fixed order.
 //
-// The rows (order and texts) are listed once, in ItemRegistry.cpp. A
-// component class supplies its row's construct function through its
-// `libraryItem`, written as
-//
-//     std::unique_ptr<ItemDescriptor> Resistor::libraryItem()
-//     {
-//         return ItemRegistry::describe("Resistor", &Resistor::construct);
-//     }
-//
-// and registered with ItemClassRegistration (ItemClasses.h). A row whose
-// class is not in the build gets a descriptor without construct function.
+// The rows (order and texts) are listed once, in ItemRows.h. A component
+// class takes its row through the ITEM_CLASS block that closes its source
+// file (ItemClasses.h): the block writes the class's `libraryItem` (describe
+// with the class's `construct`) and registers it under the item type, and
+// the fill asks the class registered for each row. A row whose class is not
+// in the build (a test program links only some families) gets a descriptor
+// without construct function.
 //
 // Built on the host thread; it does not change after construction.
 class ItemRegistry

@@ -7,8 +7,8 @@
 Node::Node(std::string type, std::string id, std::uint16_t count)
     : Component(std::move(type), std::move(id)), m_pinCount(count)
 {
-    m_pin.resize(count, nullptr);
-    for (int i = 0; i < count; ++i)
+    m_pin.resize(m_pinCount, nullptr);
+    for (int i = 0; i < m_pinCount; ++i)
         m_pin[static_cast<std::size_t>(i)] = new Pin(getId() + "-" + std::to_string(i), i, this);
 }
 
@@ -22,9 +22,9 @@ void Node::registerEnode(eNode* node, int n)
 
 void Node::pinMessage(int code)
 {
-    if (code == 1) {
+    if (code == kPinCheckRemove) {
         checkRemove();
-    } else if (code == 2) {
+    } else if (code == kPinBecameBus) {
         for (Pin* pin : m_pin) {
             if (pin)
                 pin->setIsBus(true);

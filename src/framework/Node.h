@@ -14,7 +14,8 @@ public:
     Node(std::string type, std::string id, std::uint16_t count);
 
     void registerEnode(eNode* node, int n) override;
-    // 1: checkRemove; 2: every junction pin becomes a bus pin.
+    // kPinCheckRemove: checkRemove; kPinBecameBus: every junction pin
+    // becomes a bus pin.
     void pinMessage(int code) override;
 
     // Tidies the junction after loading: drops wires that loop back to it;
@@ -26,8 +27,6 @@ public:
     // Replaces the wires on junction pins i and j (table positions) by one
     // end-less wire in the circuit's bookkeeping.
     void joinConns(int i, int j);
-
-    std::uint16_t getPinCount() const { return m_pinCount; }
 
 private:
     std::uint16_t m_pinCount;

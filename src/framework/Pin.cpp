@@ -133,7 +133,7 @@ void Pin::setIsBus(bool bus)
     if (m_farPin)
         m_farPin->setIsBus(true);
     if (m_component)
-        m_component->pinMessage(2);
+        m_component->pinMessage(Component::kPinBecameBus);
 }
 
 void Pin::setTracked(bool tracked)

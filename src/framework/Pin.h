@@ -51,7 +51,7 @@ public:
     void setFarPin(Pin* pin);
     Pin* getPinFar() const { return m_farPin; }
     // Sets `isBus`; a change spreads to the wire and the far pin and is
-    // reported to the component (pinMessage(2)).
+    // reported to the component (pinMessage with kPinBecameBus).
     void setIsBus(bool bus);
     // No pin is ever found plugged into another.
     Pin* findConnectedPin(int) { return nullptr; }

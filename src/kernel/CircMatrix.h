@@ -14,7 +14,7 @@ class eNode;
 // only when its admittances changed: a change of currents alone re-uses the
 // stored factors.
 //
-// A circuit of up to getSparseThreshold() nodes is a small dense system
+// A circuit of up to kSparseThreshold nodes is a small dense system
 // solved by LU factorisation with partial pivoting. A larger one is kept
 // sparse and solved by a sparse LU (SparseBlock), which costs about the
 // number of its connections instead of the cube and the square of its size;
@@ -75,7 +75,6 @@ public:
     // for tests and benchmarks; 0 keeps every circuit of two nodes or more
     // sparse).
     void setSparseThreshold(int nodes) { m_sparseThreshold = nodes; }
-    int getSparseThreshold() const { return m_sparseThreshold; }
 
     int getSize() const { return m_size; }
     int getCircuitCount() const { return static_cast<int>(m_circuits.size()); }

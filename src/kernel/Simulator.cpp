@@ -239,7 +239,7 @@ void Simulator::timerEvent()
     const int error = m_errorCode.load();
     if (error != kErrorNone) {
         // The failing run is this one, whatever Simulator is newest.
-        if (m_state > 1)
+        if (m_state >= kStarting)
             stopSim();
         auto text = m_errorTexts.find(error);
         if (text != m_errorTexts.end())

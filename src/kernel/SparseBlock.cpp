@@ -122,12 +122,6 @@ void SparseBlock::set(int row, int column, double value)
     m_values[static_cast<std::size_t>(slot)] = value;
 }
 
-double SparseBlock::get(int row, int column) const
-{
-    const std::ptrdiff_t slot = find(row, column);
-    return slot < 0 ? 0.0 : m_values[static_cast<std::size_t>(slot)];
-}
-
 void SparseBlock::dropFactors()
 {
     if (m_klu->numeric)

@@ -22,12 +22,9 @@ public:
     SparseBlock(const SparseBlock&) = delete;
     SparseBlock& operator=(const SparseBlock&) = delete;
 
-    int size() const { return m_k; }
-
     // A cell outside the pattern joins it (the next factorisation analyses
     // the new pattern).
     void set(int row, int column, double value);
-    double get(int row, int column) const;
 
     // Factors the present values. False when the matrix is singular (a zero
     // pivot): there are no factors then.

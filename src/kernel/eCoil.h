@@ -47,7 +47,6 @@ public:
     void stampCoupling(const eCoil& other, double g);
 
     int getIndex() const { return index; }
-    void setIndex(int value) { index = value; }
     int getPolarity() const { return polarity; }
     void setPolarity(int value) { polarity = value; }
     int getSize() const { return size; }

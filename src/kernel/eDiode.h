@@ -62,7 +62,6 @@ public:
 
     // The owner's family ("diode" or "zener"); the element never reads it.
     void setModelType(const std::string& type) { modelType = type; }
-    const std::string& getModelType() const { return modelType; }
 
     // True when the last Newton step found the junction settled (and after
     // stamp). Read by owners to act only on settled steps.

@@ -60,7 +60,6 @@ public:
     // Completes the frame begun last (writes its length).
     void end();
 
-    const std::string& buffer() const { return buffer_; }
     std::string& buffer() { return buffer_; }
     void clear() { buffer_.clear(); }
 

@@ -1,6 +1,7 @@
 #include "framework/ItemRegistry.h"
 
 #include <cctype>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -9,8 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "common/StreamCapture.h"
+#include "framework/ItemRows.h"
 
 namespace {
+
+// The number of creatable rows: every count below follows the table, and
+// only HoldsSeventyFiveDescriptorsWithUniqueNamesAndTypes names the number.
+constexpr std::size_t kRowCount = std::size(kCreatableRows);
 
 const ItemDescriptor* find_by_type(const ItemRegistry& registry, const std::string& type)
 {
@@ -85,7 +91,7 @@ TEST_P(RegistryRowTest, HoldsTheRowTextsAtItsPosition)
 {
     const RowCase& row = GetParam();
     ItemRegistry registry;
-    ASSERT_EQ(registry.getItems().size(), 75u);
+    ASSERT_EQ(registry.getItems().size(), kRowCount);
     const ItemDescriptor& item = *registry.getItems().at(row.position - 1);
     EXPECT_EQ(item.name, row.name);
     EXPECT_EQ(item.category, row.category);
@@ -98,8 +104,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, RegistryRowTest, testing::ValuesIn(kRowCases),
 
 TEST(ItemRegistryTest, HoldsSeventyFiveDescriptorsWithUniqueNamesAndTypes)
 {
+    ASSERT_EQ(kRowCount, 75u);
     ItemRegistry registry;
-    ASSERT_EQ(registry.getItems().size(), 75u);
+    ASSERT_EQ(registry.getItems().size(), kRowCount);
     std::set<std::string> names;
     std::set<std::string> types;
     for (const auto& item : registry.getItems()) {
@@ -194,9 +201,9 @@ TEST(ItemRegistryTest, AddItemIgnoresNullAndAppendsInOrder)
 {
     ItemRegistry registry;
     registry.addItem(nullptr);
-    EXPECT_EQ(registry.getItems().size(), 75u);
+    EXPECT_EQ(registry.getItems().size(), kRowCount);
     registry.addItem(std::make_unique<ItemDescriptor>("Extra", "Cat", "x.png", "ExtraType", &record_nothing));
-    ASSERT_EQ(registry.getItems().size(), 76u);
+    ASSERT_EQ(registry.getItems().size(), kRowCount + 1);
     EXPECT_EQ(registry.getItems().back()->type, "ExtraType");
 }
 
@@ -205,7 +212,7 @@ TEST(ItemRegistryTest, FillAgainReplacesTheContents)
     ItemRegistry registry;
     registry.addItem(std::make_unique<ItemDescriptor>("Extra", "Cat", "x.png", "ExtraType", &record_nothing));
     registry.fill();
-    ASSERT_EQ(registry.getItems().size(), 75u);
+    ASSERT_EQ(registry.getItems().size(), kRowCount);
     EXPECT_EQ(registry.getItems().front()->type, "Probe");
     EXPECT_EQ(registry.getItems().back()->type, "Wire");
 }

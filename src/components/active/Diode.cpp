@@ -30,8 +30,8 @@ Diode::Diode(std::string type, std::string id, bool zener)
     m_resistor->setEpin(0, getEpin(2));
     m_resistor->setEpin(1, m_pin[1]);
 
-    setModelType(zener ? "zener" : "diode");
-    setModel(zener ? "Zener Default" : "Diode Default");
+    setModelType(m_zener ? "zener" : "diode");
+    setModel(m_zener ? "Zener Default" : "Diode Default");
 
     if (Simulator* sim = Simulator::self())
         sim->addUpdatable(this);

@@ -60,7 +60,6 @@ public:
     bool setEmCoef(double emission);
     bool setBrkDownV(double volts);
 
-    bool isZener() const { return m_zener; }
     eNode* getMidNode() const { return m_midNode; }
     eResistor* getSeriesResistor() const { return m_resistor.get(); }
 

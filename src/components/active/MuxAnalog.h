@@ -69,7 +69,6 @@ public:
 
     int getChannels() const { return m_channels; }
     int getSelected() const { return m_selected; }
-    bool isEnabled() const { return m_enabled; }
     Pin* getInputPin() const { return m_inputPin; }
     Pin* getEnablePin() const { return m_enablePin; }
     const std::vector<Pin*>& getAddrPins() const { return m_addrPins; }

@@ -36,6 +36,7 @@ constexpr std::uint64_t kBusyAnswer = 50;
 
 constexpr double kLineThreshold = 2.5;
 constexpr std::uint8_t kFamilyCode = 0x28;
+// Reserved byte 6 is 0x01 where the chip holds 0x0C: kept on purpose.
 constexpr Ds18b20::Scratchpad kPowerOnScratchpad = {0xFF, 0x07, 0x4B, 0x46, 0x7F, 0xFF, 0x01, 0x10, 0x2F};
 
 std::uint8_t rom_byte(std::uint64_t rom, std::size_t index)
@@ -170,7 +171,7 @@ void Ds18b20::stamp()
     m_pinData->setPinMode(IoPin::openCo);
     m_pinData->setOutState(true);
     m_pinData->watchNode(this, true);
-    m_state = 0;
+    m_state = State::Idle;
 }
 
 void Ds18b20::pullLow(std::uint64_t delay, std::uint64_t hold)
@@ -206,24 +207,24 @@ void Ds18b20::voltChanged()
             m_sending = false;
             m_bitCount = 0;
             m_lastBit = 7;
-            m_state = 1;
+            m_state = State::RomCommand;
             pullLow(kPresenceDelay, kPresenceLow);
-        } else if (m_state == 0) {
+        } else if (m_state == State::Idle) {
             // Idle: only a reset counts.
         } else if (low > kZeroLow) {
             if (!m_sending) {
-                if (m_state == 4 && getRomBit(m_bitCount))
+                if (m_state == State::MatchRom && getRomBit(m_bitCount))
                     noMatch();
                 else
                     takeBit();
             }
         } else if (low < kOneLow) {
-            if (m_state == 6) {
+            if (m_state == State::Busy) {
                 if (now < m_busyUntil)
                     pullLow(kBusyDelay, kBusyAnswer);
             } else if (m_sending) {
                 sendBit();
-            } else if (m_state == 4 && !getRomBit(m_bitCount)) {
+            } else if (m_state == State::MatchRom && !getRomBit(m_bitCount)) {
                 noMatch();
             } else {
                 if (m_bitCount < 8)
@@ -249,7 +250,7 @@ void Ds18b20::takeBit()
 
 void Ds18b20::noMatch()
 {
-    m_state = 0;
+    m_state = State::Idle;
     m_rxByte = 0;
     m_bitCount = 0;
     m_lastBit = 7;
@@ -278,7 +279,7 @@ void Ds18b20::sendBit()
     }
     m_sending = false;
     m_bitCount = 0;
-    if (m_state == 3)
+    if (m_state == State::SearchRom)
         m_lastBit = 0;  // the master's direction bit comes next
     else
         nextByte();
@@ -290,52 +291,52 @@ void Ds18b20::nextByte()
         m_outBytes.pop_back();
     if (!m_outBytes.empty()) {
         sendBits(m_outBytes.back(), 7);
-    } else if (m_state == 1) {
-        m_state = 2;  // Read ROM done: a function command comes next
-    } else if (m_state == 2) {
-        m_state = 0;  // Read Scratchpad done
+    } else if (m_state == State::RomCommand) {
+        m_state = State::FunctionCommand;  // Read ROM done: a function command comes next
+    } else if (m_state == State::FunctionCommand) {
+        m_state = State::Idle;  // Read Scratchpad done
     }
 }
 
 void Ds18b20::dataReceived()
 {
     switch (m_state) {
-    case 0:
+    case State::Idle:
         break;
-    case 1:
+    case State::RomCommand:
         romCommand(m_rxByte);
         break;
-    case 2:
+    case State::FunctionCommand:
         command(m_rxByte);
         break;
-    case 3:  // the master's direction bit
+    case State::SearchRom:  // the master's direction bit
         if (++m_searchIndex == 64) {
-            m_state = 0;
+            m_state = State::Idle;
             m_lastBit = 7;
         } else if ((m_rxByte != 0) == m_searchBit) {
             searchNext();
         } else {
-            m_state = 0;
+            m_state = State::Idle;
         }
         break;
-    case 4:  // all 64 bits matched
-        m_state = 2;
+    case State::MatchRom:  // all 64 bits matched
+        m_state = State::FunctionCommand;
         m_rxByte = 0;
         m_bitCount = 0;
         m_lastBit = 7;
         break;
-    case 5:
+    case State::WriteScratchpad:
         if (m_lastCommand != 0x4E)
             break;
         m_scratchpad[static_cast<std::size_t>(m_writeIndex)] = m_rxByte;
         if (m_writeIndex == 4) {
             scratchpadCrc();
-            m_state = 0;
+            m_state = State::Idle;
         } else {
             ++m_writeIndex;
         }
         break;
-    default:
+    case State::Busy:  // written 0s still count while busy; the byte they make has no use
         std::cout << "Ds18b20::dataReceived  :  ERROR" << std::endl;
         break;
     }
@@ -349,16 +350,16 @@ void Ds18b20::romCommand(std::uint8_t command)
         break;
     case 0x55:
         m_lastBit = 63;
-        m_state = 4;
+        m_state = State::MatchRom;
         break;
     case 0xCC:
-        m_state = 2;
+        m_state = State::FunctionCommand;
         break;
     case 0xF0:
         startSearch();
         break;
     default:
-        m_state = 0;
+        m_state = State::Idle;
         std::cout << "Ds18b20::command : Warning: ROM command Not implemented" << std::endl;
         break;
     }
@@ -378,10 +379,12 @@ void Ds18b20::command(std::uint8_t command)
         break;
     case 0x4E:
         m_writeIndex = 2;
-        m_state = 5;
+        m_state = State::WriteScratchpad;
         break;
     case 0xB4:
-        // Powered from its supply pin: the line stays released.
+        // Powered from its supply pin: the line stays released. The state
+        // stays too, so the master's read slots count as written 1s and make
+        // the unknown command FF: kept on purpose.
         break;
     case 0xB8:
         for (std::size_t i = 0; i < 3; ++i)
@@ -393,7 +396,7 @@ void Ds18b20::command(std::uint8_t command)
         readScratchpad();
         break;
     default:
-        m_state = 0;
+        m_state = State::Idle;
         std::cout << "Ds18b20::command : Warning: Function command Not implemented" << std::endl;
         break;
     }
@@ -420,12 +423,12 @@ void Ds18b20::alarmSearch()
     if (m_alarm)
         startSearch();
     else
-        m_state = 0;
+        m_state = State::Idle;
 }
 
 void Ds18b20::startSearch()
 {
-    m_state = 3;
+    m_state = State::SearchRom;
     m_searchIndex = 0;
     searchNext();
 }
@@ -455,7 +458,7 @@ void Ds18b20::scratchpadCrc()
 void Ds18b20::busyFor(std::uint64_t ps)
 {
     m_busyUntil = sim_time() + ps;
-    m_state = 6;
+    m_state = State::Busy;
 }
 
 ITEM_CLASS(Ds18b20, "DS18B20")

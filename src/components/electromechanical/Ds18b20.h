@@ -28,8 +28,8 @@ class ItemDescriptor;
 //   15 to 30 us             ignored.
 // While it drives the line the device watches no edges.
 //
-// States: 0 idle (waits for a reset), 1 ROM command, 2 function command,
-// 3 Search ROM, 4 Match ROM, 5 Write Scratchpad, 6 busy (conversion, copy
+// States (State below): idle (waits for a reset), ROM command, function
+// command, Search ROM, Match ROM, Write Scratchpad, busy (conversion, copy
 // or recall; read slots read 0 until the busy time ends, 1 afterwards; the
 // state holds until the next reset).
 //
@@ -52,6 +52,17 @@ class Ds18b20 : public Component, public eElement
 public:
     static constexpr std::size_t kScratchpadSize = 9;
     using Scratchpad = std::array<std::uint8_t, kScratchpadSize>;
+
+    // The protocol states, in the device's own order.
+    enum class State {
+        Idle,             // only a reset counts
+        RomCommand,       // the next byte is a ROM command
+        FunctionCommand,  // the next byte is a function command
+        SearchRom,        // offering ROM bit pairs, taking directions
+        MatchRom,         // comparing 64 written bits with the ROM code
+        WriteScratchpad,  // taking TH, TL and the configuration
+        Busy,             // converting, copying or recalling
+    };
 
     Ds18b20(std::string type, std::string id);
     ~Ds18b20() override;
@@ -77,7 +88,7 @@ public:
 
     // The ROM code, byte 0 (the family code) lowest.
     std::uint64_t getRom() const { return m_rom.load(); }
-    int getState() const { return m_state; }
+    State getState() const { return m_state; }
 
     // The start of an Alarm Search: with the alarm flag raised, a search
     // like Search ROM; otherwise idle. No command byte leads here.
@@ -120,7 +131,7 @@ private:
     void busyFor(std::uint64_t ps);
 
     // Step thread only.
-    int m_state = 0;
+    State m_state = State::Idle;
     std::uint8_t m_lastCommand = 0;
     bool m_lineWasHigh = false;
     bool m_sending = false;

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr double kPhaseOn = 1.0;  // volts between the two halves of a coil
+constexpr int kHalfSteps = 8;     // half steps in one cycle of the coils
 
 // -1 negative, 0 off, 1 positive.
 int phase(double volts)
@@ -20,17 +21,19 @@ int phase(double volts)
     return volts > kPhaseOn ? 1 : volts < -kPhaseOn ? -1 : 0;
 }
 
-// The half step that phases A and B select (one of them on at least);
-// A- B+ is 7, written -1 so that it lies next to 0.
+// The number of the half step that phases A and B select (one of them on
+// at least); A- B+ counts as -1 so that it lies next to A- (0).
 int target_state(int a, int b)
 {
-    static const int table[3][3] = {
-        // b:  -1  0  +1
-        {1, 0, -1},  // a = -1
-        {2, 0, 6},   // a = 0 (both off is not looked up)
-        {3, 4, 5},   // a = +1
+    using H = Stepper::HalfStep;
+    static const H table[3][3] = {
+        // b: -1, 0, +1
+        {H::AMinusBMinus, H::AMinus, H::AMinusBPlus},  // a = -1
+        {H::BMinus, H::AMinus, H::BPlus},              // a = 0 (both off is not looked up)
+        {H::APlusBMinus, H::APlus, H::APlusBPlus},     // a = +1
     };
-    return table[a + 1][b + 1];
+    const H target = table[a + 1][b + 1];
+    return static_cast<int>(target) - (target == H::AMinusBPlus ? kHalfSteps : 0);
 }
 
 }  // namespace
@@ -81,6 +84,7 @@ Stepper::~Stepper() = default;
 void Stepper::setBipolar(bool bipolar)
 {
     m_bipolar = bipolar;
+    // The wire goes whatever the new value, also false: kept on purpose.
     m_pinCo->removeConnector();
 }
 
@@ -95,7 +99,7 @@ bool Stepper::setSteps(int steps)
     m_steps = std::max(whole, 4);
     m_halfStep = kMaxSteps / m_steps;
     m_position = 0;
-    m_state = 4;
+    m_state = HalfStep::APlus;
     return true;
 }
 
@@ -129,25 +133,27 @@ void Stepper::voltChanged()
     const double common = m_pinCo->getVolt();
     const int a = phase((m_pinA1->getVolt() - common) - (m_pinA2->getVolt() - common));
     const int b = phase((m_pinB1->getVolt() - common) - (m_pinB2->getVolt() - common));
+    const int now = static_cast<int>(m_state);
     int move;
     if (a == 0 && b == 0) {
-        move = m_state / 2 * 2 - m_state;
+        move = now / 2 * 2 - now;
     } else {
-        move = target_state(a, b) - m_state;
-        if (move > 4)
-            move -= 8;
-        else if (move < -4)
-            move += 8;
+        move = target_state(a, b) - now;
+        if (move > kHalfSteps / 2)
+            move -= kHalfSteps;
+        else if (move < -kHalfSteps / 2)
+            move += kHalfSteps;
     }
-    m_state += move;
-    if (m_state < 0)
-        m_state += 8;
-    else if (m_state > 7)
-        m_state -= 8;
+    int next = now + move;
+    if (next < 0)
+        next += kHalfSteps;
+    else if (next >= kHalfSteps)
+        next -= kHalfSteps;
+    m_state = static_cast<HalfStep>(next);
     m_position += move * m_halfStep;
     if (m_position < 0)
         m_position += kTurn;
-    else if (m_position > kTurn)
+    else if (m_position > kTurn)  // exactly a full turn stays (linked value 0): kept on purpose
         m_position -= kTurn;
 }
 

@@ -17,14 +17,16 @@ class Pin;
 // which joins the coils only when it is wired (unipolar); "Bipolar" takes
 // the common pin's wire away.
 //
-// The rotor follows the coil voltages in half steps (A- = 0, A-B- = 1,
-// B- = 2, A+B- = 3, A+ = 4, A+B+ = 5, B+ = 6, A-B+ = 7; a phase is on when
-// its two halves differ by more than 1 V), always the shorter way round
-// (exactly half a turn of the table goes forward); with both phases off it
-// settles on an even half step. The position, in 1/16 degree (5760 a
-// turn), moves 2880 / "Steps" a half step and lies in 0 ... 5760; it is kept
-// from one run to the next. Once per step window the components named in
-// "Link" get (5760 - position) x 1000 / 5760.
+// The rotor follows the coil voltages in half steps (HalfStep: A- = 0,
+// A-B- = 1, B- = 2, A+B- = 3, A+ = 4, A+B+ = 5, B+ = 6, A-B+ = 7; a phase is
+// on when its two halves differ by more than 1 V), always the shorter way
+// round; with both phases off it settles on an even half step. A move of
+// exactly half the table goes up when the target's number is the higher and
+// down otherwise, A-B+ counting as -1 (so from A+B- it goes down): kept on
+// purpose. The position, in 1/16 degree (5760 a turn), moves 2880 / "Steps"
+// a half step and lies in 0 ... 5760; it is kept from one run to the next.
+// Once per step window the components named in "Link" get
+// (5760 - position) x 1000 / 5760.
 //
 // Threads: the rotor and the linked values run on the step thread. A new
 // "Resistance" is handed to the coils at the next window (atomic and the
@@ -36,6 +38,9 @@ class Stepper : public LinkedComponent, public eElement
 public:
     static constexpr int kTurn = 5760;  // 1/16 degree
     static constexpr int kMaxSteps = 2880;
+
+    // The rotor's half steps, named by the phases that hold it there.
+    enum class HalfStep { AMinus, AMinusBMinus, BMinus, APlusBMinus, APlus, APlusBPlus, BPlus, AMinusBPlus };
 
     Stepper(std::string type, std::string id);
     ~Stepper() override;
@@ -59,7 +64,7 @@ public:
 
     // Step thread (or while no step runs).
     int getPosition() const { return m_position; }
-    int getState() const { return m_state; }
+    HalfStep getState() const { return m_state; }
 
     static Component* construct(std::string type, std::string id);
     static std::unique_ptr<ItemDescriptor> libraryItem();
@@ -69,7 +74,7 @@ private:
     int m_steps = 32;
     int m_halfStep = 90;
     int m_position = 0;
-    int m_state = 4;
+    HalfStep m_state = HalfStep::APlus;
 
     std::atomic<double> m_resistance{100};
     std::atomic<bool> m_bipolar{false};

@@ -37,7 +37,6 @@ public:
     bool setCustomSegments(std::string text);
     std::string getCustomSegments() const { return m_customSegments; }
 
-    std::uint8_t getSegments() const { return m_segments; }
     std::uint8_t getTableEntry(int value) const { return m_segmentTable[static_cast<std::size_t>(value & 15)]; }
 
     static const std::array<std::uint8_t, 16> kDefaultFont;

@@ -103,7 +103,6 @@ public:
     const std::vector<IoPin*>& getOutPins() const { return m_outPins; }
     const std::vector<IoPin*>& getOtherPins() const { return m_otherPins; }
     std::uint32_t getOutWord() const { return m_outWord; }
-    std::uint32_t getNextOutWord() const { return m_nextOutWord; }
 
     // The most outputs a device drives from its 32-bit output word.
     static constexpr int kMaxOutputs = 32;

@@ -87,11 +87,8 @@ public:
     double getGateDelay() const { return m_gateDelay * 1e-12; }
     double getRiseTime() const { return m_riseTime * 1e-12; }
     double getFallTime() const { return m_fallTime * 1e-12; }
-    // The fractions of the supply.
+    // The input high threshold as a fraction of the supply.
     double getInputHighFraction() const { return m_inpLHp; }
-    double getInputLowFraction() const { return m_inpHLp; }
-    double getOutHighFraction() const { return m_outHip; }
-    double getOutLowFraction() const { return m_outLop; }
 
     // --- The family table (host thread) ---
     // Puts the built-in rows in and reads "logic_families.model" when the

@@ -96,7 +96,7 @@ void Lamp::updateStep()
     Simulator* sim = Simulator::self();
     const double maxCurrent = m_maxCurrent.load();
     double ratio = m_lastAverage / maxCurrent;
-    if (!sim || sim->simState() <= 1) {
+    if (!sim || sim->simState() < Simulator::kStarting) {
         m_weightedSum = 0;
         m_windowTime = 0;
         m_brightness = kDark;

@@ -50,8 +50,6 @@ public:
     // value kept): the brightness divides by it.
     bool setMaxCurrent(double amperes);
 
-    std::int64_t getBrightness() const { return m_brightness; }
-
     static Component* construct(std::string type, std::string id);
     static std::unique_ptr<ItemDescriptor> libraryItem();
 

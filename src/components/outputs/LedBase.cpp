@@ -6,7 +6,7 @@
 
 eNode LedBase::groundNode("");
 
-const LedBase::ColorInfo LedBase::kColors[7] = {
+const LedBase::ColorInfo LedBase::kColors[kColorCount] = {
     {"Yellow", 2.4}, {"Red", 1.8}, {"Green", 3.5}, {"Blue", 3.6}, {"Orange", 2.0}, {"Purple", 3.5}, {"White", 4.0},
 };
 
@@ -43,13 +43,13 @@ void LedBase::setColor(std::string color)
 {
     const int index = getEnumIndex(color);
     m_color.store(index);
-    setThreshold(index >= 0 && index < 7 ? kColors[index].threshold : kDefaultThreshold);
+    setThreshold(index >= 0 && index < kColorCount ? kColors[index].threshold : kDefaultThreshold);
 }
 
 std::string LedBase::getColor()
 {
     const int index = m_color.load();
-    return index >= 0 && index < 7 ? kColors[index].name : "Invalid";
+    return index >= 0 && index < kColorCount ? kColors[index].name : "Invalid";
 }
 
 void LedBase::setGrounded(bool grounded)

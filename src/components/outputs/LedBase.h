@@ -46,7 +46,8 @@ public:
         const char* name;
         double threshold;  // forward voltage, V
     };
-    static const ColorInfo kColors[7];
+    static constexpr int kColorCount = 7;
+    static const ColorInfo kColors[kColorCount];
 
 private:
     std::atomic<bool> m_grounded{false};

@@ -83,7 +83,7 @@ void Csource::setCurrent(double amperes)
 bool Csource::setLinkedTo(Linkable* linkable)
 {
     const bool recorded = Component::setLinkedTo(linkable);
-    m_linked = linkedTo != nullptr;
+    m_hasLinker = linkedTo != nullptr;
     if (isFixed())
         dropControlWires();
     settingChanged();
@@ -134,7 +134,7 @@ void Csource::updateSource()
     }
 
     const bool pins = m_controlPins.load();
-    if (pins || m_linked.load())
+    if (pins || m_hasLinker.load())
         voltChanged();
     else if (m_currSource.load())
         stampOutput(-m_current.load());

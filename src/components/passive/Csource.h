@@ -74,7 +74,7 @@ private:
     static constexpr double kShort = 999999999.9999999;  // siemens
     static constexpr double kOpen = 1e-9;                // siemens
 
-    bool isFixed() const { return !m_controlPins.load() && !m_linked.load(); }
+    bool isFixed() const { return !m_controlPins.load() && !m_hasLinker.load(); }
     // The conductance between the control pins.
     double controlAdmittance() const { return m_currControl.load() ? kShort : kOpen; }
     // The output stamp of a control voltage (before the current-control
@@ -100,5 +100,5 @@ private:
     std::atomic<bool> m_currControl{false};
     // Whether a linker is recorded, for the step (the linked-to pointer is
     // the host thread's).
-    std::atomic<bool> m_linked{false};
+    std::atomic<bool> m_hasLinker{false};
 };

@@ -93,7 +93,6 @@ public:
 
     // The duty as a time within the period (ps).
     double getDutyTime() const { return dutyTime(getRealPeriod()); }
-    std::uint64_t getNextDelay() const { return m_nextDelay.load(); }
     double getLevel() const { return m_level; }
     IoPin* returnPin() const { return m_retPin; }
     // The samples that "Wav" plays, each from 0 to 1.

@@ -44,7 +44,6 @@ public:
 
     std::uint64_t gateDelayPs() const { return m_gateDelay; }
     std::uint64_t riseTimePs() const { return m_riseTime; }
-    std::uint64_t fallTimePs() const { return m_fallTime; }
 
 private:
     // The text to every inner component under the property id.

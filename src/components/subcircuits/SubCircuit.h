@@ -68,7 +68,6 @@ public:
 
     const std::vector<Component*>& getInnerComponents() const { return m_innerComponents; }
     const std::vector<Tunnel*>& getInnerTunnels() const { return m_innerTunnels; }
-    const std::map<std::string, Component*>& getMainComponents() const { return m_mainComponents; }
 
     static Component* construct(std::string type, std::string id);
     static std::unique_ptr<ItemDescriptor> libraryItem();

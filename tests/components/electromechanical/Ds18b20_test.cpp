@@ -19,7 +19,17 @@
 #include "components/electromechanical/Ds18b20.h"
 #include "utils/utils.h"
 
+// Failures and traces name the protocol state.
+std::ostream& operator<<(std::ostream& out, Ds18b20::State state)
+{
+    static const char* const names[] = {
+        "Idle", "RomCommand", "FunctionCommand", "SearchRom", "MatchRom", "WriteScratchpad", "Busy"};
+    return out << names[static_cast<int>(state)];
+}
+
 namespace {
+
+using State = Ds18b20::State;
 
 using namespace part_test;
 using namespace line_test;
@@ -286,25 +296,27 @@ TEST(Ds18b20, TwoThermometersHaveTheirOwnRomCodes)
 // every one of them.
 TEST(Ds18b20, ResetAndPresenceInEveryState)
 {
-    const std::vector<std::pair<int, Bytes>> states = {
-        {0, {}}, {1, {}}, {2, {0xCC}}, {3, {0xF0}}, {4, {0x55}}, {5, {0xCC, 0x4E}}, {6, {0xCC, 0x44}},
+    const std::vector<std::pair<State, Bytes>> states = {
+        {State::Idle, {}},           {State::RomCommand, {}},   {State::FunctionCommand, {0xCC}},
+        {State::SearchRom, {0xF0}},  {State::MatchRom, {0x55}}, {State::WriteScratchpad, {0xCC, 0x4E}},
+        {State::Busy, {0xCC, 0x44}},
     };
     for (const auto& [state, bytes] : states) {
         SCOPED_TRACE(state);
         WireRig rig;
         std::uint64_t first = 0;
-        if (state > 0) {
+        if (state != State::Idle) {
             first = rig.bus.reset();
             rig.bus.write(bytes);
         }
         rig.run();
-        if (state > 0)
+        if (state != State::Idle)
             rig.expectPresence(first);
         EXPECT_EQ(rig.ds->getState(), state);
         const std::uint64_t release = rig.bus.reset();
         rig.run();
         rig.expectPresence(release);
-        EXPECT_EQ(rig.ds->getState(), 1);
+        EXPECT_EQ(rig.ds->getState(), State::RomCommand);
     }
 }
 
@@ -359,7 +371,7 @@ TEST(Ds18b20, ReadRomThenAFunctionCommand)
     rig.run();
     EXPECT_EQ(rig.bus.bytes(rom), rom_bytes(rig.ds->getRom()));
     EXPECT_EQ(rig.bus.bytes(pad), kPowerOn);
-    EXPECT_EQ(rig.ds->getState(), 0);
+    EXPECT_EQ(rig.ds->getState(), State::Idle);
     // Each 0 is held for 25 us, 1 us after the release of the slot.
     const std::vector<bool> bits = rig.bus.bits(pad);
     for (std::size_t i = 0; i < bits.size(); ++i) {
@@ -465,7 +477,7 @@ TEST(Ds18b20, MatchRom)
     const std::vector<std::uint64_t> silent = rig.bus.readSlots(72);
     rig.run();
     EXPECT_EQ(rig.bus.bytes(silent), Bytes(9, 0xFF));
-    EXPECT_EQ(rig.ds->getState(), 0);
+    EXPECT_EQ(rig.ds->getState(), State::Idle);
 
     rig.bus.reset();
     rig.bus.write({0x55});
@@ -494,7 +506,7 @@ TEST(Ds18b20, SearchRomWalksTheCode)
         const bool bit = ((rom >> i) & 1) != 0;
         EXPECT_EQ(rig.bus.bits(pairs[static_cast<std::size_t>(i)]), (std::vector<bool>{bit, !bit})) << i;
     }
-    EXPECT_EQ(rig.ds->getState(), 0);
+    EXPECT_EQ(rig.ds->getState(), State::Idle);
 
     // A direction against the device's bit makes it leave the search.
     rig.bus.reset();
@@ -504,7 +516,7 @@ TEST(Ds18b20, SearchRomWalksTheCode)
     const std::vector<std::uint64_t> after = rig.bus.readSlots(2);
     rig.run();
     EXPECT_EQ(rig.bus.bits(after), (std::vector<bool>{true, true}));
-    EXPECT_EQ(rig.ds->getState(), 0);
+    EXPECT_EQ(rig.ds->getState(), State::Idle);
 }
 
 // No alarm is modelled: whatever the flag held, every start clears it.
@@ -524,7 +536,7 @@ struct AlarmCase
 {
     const char* name;
     bool alarm;
-    int state;                // right after alarmSearch
+    State state;              // right after alarmSearch
     std::vector<bool> offer;  // the next two read slots
 };
 
@@ -546,7 +558,7 @@ TEST_P(AlarmSearchTest, StartsASearchOnlyWithTheAlarmRaised)
     WireRig rig;
     rig.bus.reset();
     rig.run();
-    ASSERT_EQ(rig.ds->getState(), 1);
+    ASSERT_EQ(rig.ds->getState(), State::RomCommand);
     rig.ds->setAlarm(k.alarm);
     rig.ds->alarmSearch();
     EXPECT_EQ(rig.ds->getState(), k.state);
@@ -556,8 +568,8 @@ TEST_P(AlarmSearchTest, StartsASearchOnlyWithTheAlarmRaised)
 }
 
 INSTANTIATE_TEST_SUITE_P(Flag, AlarmSearchTest,
-                         ::testing::Values(AlarmCase{"Raised", true, 3, {false, true}},
-                                           AlarmCase{"Clear", false, 0, {true, true}}),
+                         ::testing::Values(AlarmCase{"Raised", true, State::SearchRom, {false, true}},
+                                           AlarmCase{"Clear", false, State::Idle, {true, true}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The messages of unknown commands and of a byte completed while busy;
@@ -568,17 +580,17 @@ TEST(Ds18b20, Messages)
     rig.bus.reset();
     rig.bus.write({0xEC});
     EXPECT_EQ(rig.run(), "Ds18b20::command : Warning: ROM command Not implemented\n");
-    EXPECT_EQ(rig.ds->getState(), 0);
+    EXPECT_EQ(rig.ds->getState(), State::Idle);
 
     rig.bus.reset();
     rig.bus.write({0xCC, 0x00});
     EXPECT_EQ(rig.run(), "Ds18b20::command : Warning: Function command Not implemented\n");
-    EXPECT_EQ(rig.ds->getState(), 0);
+    EXPECT_EQ(rig.ds->getState(), State::Idle);
 
     rig.bus.reset();
     rig.bus.write({0xCC, 0x44, 0x00});
     EXPECT_EQ(rig.run(), "Ds18b20::dataReceived  :  ERROR\n");
-    EXPECT_EQ(rig.ds->getState(), 6);
+    EXPECT_EQ(rig.ds->getState(), State::Busy);
 
     // B4, then eight read slots: all 1, which the device takes as the
     // command byte FF.

@@ -53,7 +53,8 @@ public:
         c.windows(2);
     }
 
-    std::pair<int, int> rotor() const { return {stepper->getState(), stepper->getPosition()}; }
+    // The half step by its number, and the position.
+    std::pair<int, int> rotor() const { return {static_cast<int>(stepper->getState()), stepper->getPosition()}; }
 
     PartCircuit c;
     std::unique_ptr<LinkRecorder> recorder;  // goes before the circuit
