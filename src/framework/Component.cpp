@@ -94,6 +94,12 @@ bool Component::setButtonState(const std::string&)
 
 void Component::keyPressed(int) {}
 
+void Component::joinUpdateList()
+{
+    if (Simulator* sim = Simulator::self())
+        sim->addUpdatable(this);
+}
+
 void Component::registerPin(Pin* pin)
 {
     if (std::find(m_ownedPins.begin(), m_ownedPins.end(), pin) == m_ownedPins.end())

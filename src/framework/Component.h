@@ -13,7 +13,7 @@ class eNode;
 
 // Base of every component: an item (CompBase) that the Simulator can call
 // once per step window (Updatable, not on the update list until the class
-// adds itself with Simulator::addUpdatable).
+// adds itself with joinUpdateList).
 //
 // A component class is one header and one source file. Its (item type, id)
 // constructor creates its pins with `new Pin(...)`/`new IoPin(...)` and
@@ -89,6 +89,11 @@ public:
     Linkable* linkedTo = nullptr;
 
 protected:
+    // Puts the component on the Simulator's update list, so that its
+    // updateStep runs at the start of every step window. A component that
+    // is already there stays there once; without a Simulator nothing happens.
+    void joinUpdateList();
+
     // The pin table, indexed by pin number; an entry may be null.
     std::vector<Pin*> m_pin;
     // The pins registered for this component (Pin::Pin adds each new pin).

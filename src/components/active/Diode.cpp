@@ -7,7 +7,6 @@
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
 #include "kernel/DiodeModel.h"
-#include "kernel/Simulator.h"
 #include "kernel/eNode.h"
 #include "kernel/midNode.h"
 #include "properties/numberText.h"
@@ -33,8 +32,7 @@ Diode::Diode(std::string type, std::string id, bool zener)
     setModelType(zener ? "zener" : "diode");
     setModel(zener ? "Zener Default" : "Diode Default");
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 
     addPropGroup({"Main",
                   {new stringProp<Diode>("Model", "Model", "", this, &Diode::getModel, &Diode::setModel, 0, "enum")},

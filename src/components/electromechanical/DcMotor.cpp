@@ -16,8 +16,7 @@ DcMotor::DcMotor(std::string type, std::string id) : LinkedComponent(std::move(t
     setEpin(0, m_pin[0]);
     setEpin(1, m_pin[1]);
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 
     addPropGroup({"Main",
                   {new intProp<DcMotor>("RPM_Nominal", "Nominal Speed", "_RPM", this, &DcMotor::getRpm,

@@ -63,8 +63,7 @@ Stepper::Stepper(std::string type, std::string id)
     m_coilB2.setEpin(1, &m_ePinB2Co);
     eElement::changed = true;  // the coils take the resistance at the first window
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 
     addPropGroup(
         {"Main",

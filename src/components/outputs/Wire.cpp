@@ -3,7 +3,6 @@
 #include "framework/IoPin.h"
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
-#include "kernel/Simulator.h"
 
 Wire::Wire(std::string type, std::string id) : Component(std::move(type), id), eResistor(id)
 {
@@ -18,8 +17,7 @@ Wire::Wire(std::string type, std::string id) : Component(std::move(type), id), e
     m_outPin->setOutHighV(0);
     m_outPin->setOutState(true);
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
     setRes(1e-6);
 }
 

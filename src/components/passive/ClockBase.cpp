@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
-#include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
 
 ClockBase::ClockBase(std::string type, std::string id) : FixedVolt(std::move(type), std::move(id))
 {
     eElement::changed = true;
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);  // already there: stays once
+    joinUpdateList();  // already there: stays once
 
     addPropGroup(
         {"Hidden1",

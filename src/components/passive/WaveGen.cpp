@@ -100,8 +100,7 @@ WaveGen::WaveGen(std::string type, std::string id) : ClockBase(std::move(type), 
     m_retPin = new IoPin(id + "-gndnod", 0, this, IoPin::source);
     m_pin[1] = m_retPin;
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);  // already there: stays once
+    joinUpdateList();  // already there: stays once
 
     removePropGroup("Main");
     addPropGroup(
