@@ -100,6 +100,14 @@ void Component::joinUpdateList()
         sim->addUpdatable(this);
 }
 
+void Component::addPinPair()
+{
+    if (m_pin.size() < 2)
+        m_pin.resize(2);
+    m_pin[0] = new Pin(getId() + "-lPin", 0, this);
+    m_pin[1] = new Pin(getId() + "-rPin", 1, this);
+}
+
 void Component::registerPin(Pin* pin)
 {
     if (std::find(m_ownedPins.begin(), m_ownedPins.end(), pin) == m_ownedPins.end())
@@ -145,7 +153,5 @@ void Component::setInvertPins(std::string pins)
 
 Comp2Pin::Comp2Pin(std::string type, std::string id) : Component(std::move(type), std::move(id))
 {
-    m_pin.resize(2);
-    m_pin[0] = new Pin(getId() + "-lPin", 0, this);
-    m_pin[1] = new Pin(getId() + "-rPin", 1, this);
+    addPinPair();
 }

@@ -93,6 +93,10 @@ protected:
     // updateStep runs at the start of every step window. A component that
     // is already there stays there once; without a Simulator nothing happens.
     void joinUpdateList();
+    // The two terminals of a two-pin part: new pins "<id>-lPin" (index 0)
+    // and "<id>-rPin" (index 1) in the first two entries of the pin table,
+    // which grows to two entries when it is shorter.
+    void addPinPair();
 
     // The pin table, indexed by pin number; an entry may be null.
     std::vector<Pin*> m_pin;

@@ -15,9 +15,7 @@
 Diode::Diode(std::string type, std::string id, bool zener)
     : eDiode(id), LinkedComponent(std::move(type), id, "Link"), m_zener(zener)
 {
-    m_pin.resize(2);
-    m_pin[0] = new Pin(id + "-lPin", 0, this);
-    m_pin[1] = new Pin(id + "-rPin", 1, this);
+    addPinPair();
 
     m_enumUids = diode_model_names();
     m_enumNames = m_enumUids;

@@ -10,9 +10,7 @@
 
 DcMotor::DcMotor(std::string type, std::string id) : LinkedComponent(std::move(type), id, "Link"), eResistor(id)
 {
-    m_pin.resize(2);
-    m_pin[0] = new Pin(id + "-lPin", 0, this);
-    m_pin[1] = new Pin(id + "-rPin", 1, this);
+    addPinPair();
     setEpin(0, m_pin[0]);
     setEpin(1, m_pin[1]);
 

@@ -7,9 +7,7 @@
 Led::Led(std::string type, std::string id) : LedBase(std::move(type), id)
 {
     linker = true;
-    m_pin.resize(2);
-    m_pin[0] = new Pin(id + "-lPin", 0, this);
-    m_pin[1] = new Pin(id + "-rPin", 1, this);
+    addPinPair();
     setEpin(0, m_pin[0]);
     setEpin(1, m_pin[1]);
 

@@ -7,8 +7,7 @@
 Wire::Wire(std::string type, std::string id) : Component(std::move(type), id), eResistor(id)
 {
     m_pin.resize(3);
-    m_pin[0] = new Pin(id + "-lPin", 0, this);
-    m_pin[1] = new Pin(id + "-rPin", 1, this);
+    addPinPair();
     m_pins[0] = m_pin[0];
     m_pins[1] = m_pin[1];
 
