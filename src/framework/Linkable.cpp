@@ -79,6 +79,12 @@ Component* Linkable::getLinkedComp(unsigned index) const
     return index < m_linked.size() ? m_linked[index] : nullptr;
 }
 
+void Linkable::sendLinkedValue(double value) const
+{
+    for (Component* component : m_linked)
+        component->setLinkedValue(value, 0);
+}
+
 void Linkable::startLinking()
 {
     if (current_linkable)

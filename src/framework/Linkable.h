@@ -38,6 +38,9 @@ public:
     // a class does not register as its property.
     bool setLinkProperty(const std::string& name, const std::string& value);
     Component* getLinkedComp(unsigned index) const;
+    // Pushes a value to every driven component, in link order
+    // (Component::setLinkedValue with index 0).
+    void sendLinkedValue(double value) const;
     const std::vector<Component*>& getLinked() const { return m_linked; }
 
     void startLinking();

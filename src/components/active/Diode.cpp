@@ -75,8 +75,7 @@ void Diode::voltChanged()
     if (!converged || m_linked.empty())
         return;
     const double current = m_resistor->computeCurrent();
-    for (Component* component : m_linked)
-        component->setLinkedValue(current, 0);
+    sendLinkedValue(current);
 }
 
 void Diode::updateStep()

@@ -88,8 +88,7 @@ void DcMotor::updateStep()
         return;
     const double e = m_position * 1000 / kTurn;
     const double value = e > 0 ? 1000 - e : 0.0 - e;
-    for (Component* component : m_linked)
-        component->setLinkedValue(value, 0);
+    sendLinkedValue(value);
 }
 
 ITEM_CLASS(DcMotor, "DcMotor")

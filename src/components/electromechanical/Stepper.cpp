@@ -153,8 +153,7 @@ void Stepper::voltChanged()
 void Stepper::updateStep()
 {
     const double value = (kTurn - m_position) * 1000.0 / kTurn;
-    for (Component* component : m_linked)
-        component->setLinkedValue(value, 0);
+    sendLinkedValue(value);
     if (!takeChanged())
         return;
     const double ohms = m_resistance.load();

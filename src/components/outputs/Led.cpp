@@ -28,8 +28,7 @@ void Led::voltChanged()
     eLed::voltChanged();
     if (!converged)
         return;
-    for (Component* component : m_linked)
-        component->setLinkedValue(current, 0);
+    sendLinkedValue(current);
 }
 
 ITEM_CLASS(Led, "Led")
