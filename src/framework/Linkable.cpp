@@ -121,10 +121,10 @@ void Linkable::numberLinks()
         component->linkNumber = number++;
 }
 
-bool Linkable::setLinkProperty(const std::string& name, const std::string& value)
+void Linkable::handleOtherLinkSpelling(Component& self, const std::string& property)
 {
-    if (name != "Link" && name != "Links")
-        return false;
-    setLinks(strBaseProp::unescapeXml(value));
-    return true;
+    self.handlePropName(property == "Link" ? "Links" : "Link", [this](const std::string& value) {
+        setLinks(strBaseProp::unescapeXml(value));
+        return true;
+    });
 }

@@ -1,6 +1,5 @@
 #include "components/active/Diode.h"
 
-#include <cerrno>
 #include <cmath>
 
 #include "components/active/Refusal.h"
@@ -9,7 +8,6 @@
 #include "kernel/DiodeModel.h"
 #include "kernel/eNode.h"
 #include "kernel/midNode.h"
-#include "properties/numberText.h"
 #include "properties/propertyAdapters.h"
 
 Diode::Diode(std::string type, std::string id, bool zener)
@@ -51,6 +49,7 @@ Diode::Diode(std::string type, std::string id, bool zener)
                    new doubleProp<Diode>("EmCoef", "Emission Coefficient", "", this, &Diode::getEmCoef,
                                          &Diode::setEmCoef, 0, "double")},
                   0});
+    handlePropName("Zener_Volt", [this](const std::string& value) { return setZenerVolt(value); });
 }
 
 Diode::~Diode() = default;
@@ -95,21 +94,13 @@ void Diode::setResSafe(double resistance)
     m_resistor->setResSafe(resistance);
 }
 
-bool Diode::setPropStr(const std::string& name, const std::string& value)
+bool Diode::setZenerVolt(const std::string& value)
 {
-    if (name != "Zener_Volt")
-        return LinkedComponent::setPropStr(name, value);
-
-    const char* begin = value.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const double volts = strtod_c(begin, &end);
+    double volts = 0;
     // The attribute is this class's own: it answers true also when the text
     // is refused (with one line), so the loader does not try it again.
-    if (end == begin)
-        refuse_value(Component::getId(), "Zener_Volt", "\"" + value + "\"", "it does not begin with a number");
-    else if (errno == ERANGE || !std::isfinite(volts))
-        refuse_value(Component::getId(), "Zener_Volt", "\"" + value + "\"", "it is not a finite number");
+    if (const char* reason = leading_number(value, volts))
+        refuse_value(Component::getId(), "Zener_Volt", "\"" + value + "\"", reason);
     else
         setBrkDownV(volts);
     return true;

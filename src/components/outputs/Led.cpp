@@ -16,11 +16,7 @@ Led::Led(std::string type, std::string id) : LedBase(std::move(type), id)
          {new stringProp<Led>("Links", "Links", "", this, &Linkable::getLinks, &Linkable::setLinks, 0, "string")},
          1},
         true);
-}
-
-bool Led::setPropStr(const std::string& name, const std::string& value)
-{
-    return LedBase::setPropStr(name, value) || setLinkProperty(name, value);
+    handleOtherLinkSpelling(*this, "Links");  // "Link" in an item line is read as "Links"
 }
 
 void Led::voltChanged()
