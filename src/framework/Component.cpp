@@ -1,11 +1,14 @@
 #include "framework/Component.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 
 #include "framework/Circuit.h"
 #include "framework/Linkable.h"
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"
+#include "properties/numberText.h"
 #include "properties/propertyAdapters.h"
 #include "utils/utils.h"
 
@@ -44,7 +47,22 @@ Component::~Component()
 
 bool Component::setPropStr(const std::string& name, const std::string& value)
 {
+    for (const auto& entry : m_propNameHandlers) {
+        if (entry.first == name)
+            return entry.second(value);
+    }
     return CompBase::setPropStr(name, value);
+}
+
+void Component::handlePropName(std::string name, PropNameHandler handler)
+{
+    for (auto& entry : m_propNameHandlers) {
+        if (entry.first == name) {
+            entry.second = std::move(handler);
+            return;
+        }
+    }
+    m_propNameHandlers.emplace_back(std::move(name), std::move(handler));
 }
 
 std::vector<Pin*> Component::getPins()
@@ -94,6 +112,34 @@ bool Component::setButtonState(const std::string&)
 
 void Component::keyPressed(int) {}
 
+void Component::joinUpdateList()
+{
+    if (Simulator* sim = Simulator::self())
+        sim->addUpdatable(this);
+}
+
+void Component::addPinPair()
+{
+    if (m_pin.size() < 2)
+        m_pin.resize(2);
+    m_pin[0] = new Pin(getId() + "-lPin", 0, this);
+    m_pin[1] = new Pin(getId() + "-rPin", 1, this);
+}
+
+const char* Component::leading_number(const std::string& text, double& number)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double read = strtod_c(begin, &end);
+    if (end == begin)
+        return "it does not begin with a number";
+    if (errno == ERANGE || !std::isfinite(read))
+        return "it is not a finite number";
+    number = read;
+    return nullptr;
+}
+
 void Component::registerPin(Pin* pin)
 {
     if (std::find(m_ownedPins.begin(), m_ownedPins.end(), pin) == m_ownedPins.end())
@@ -139,7 +185,5 @@ void Component::setInvertPins(std::string pins)
 
 Comp2Pin::Comp2Pin(std::string type, std::string id) : Component(std::move(type), std::move(id))
 {
-    m_pin.resize(2);
-    m_pin[0] = new Pin(getId() + "-lPin", 0, this);
-    m_pin[1] = new Pin(getId() + "-rPin", 1, this);
+    addPinPair();
 }

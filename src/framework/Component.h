@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@ class eNode;
 
 // Base of every component: an item (CompBase) that the Simulator can call
 // once per step window (Updatable, not on the update list until the class
-// adds itself with Simulator::addUpdatable).
+// adds itself with joinUpdateList).
 //
 // A component class is one header and one source file. Its (item type, id)
 // constructor creates its pins with `new Pin(...)`/`new IoPin(...)` and
@@ -36,7 +37,18 @@ public:
     Component(std::string type, std::string id);
     ~Component() override;
 
+    // A name taken by handlePropName goes to its handler; any other name to
+    // the property of that name.
     bool setPropStr(const std::string& name, const std::string& value) override;
+
+    // What setPropStr does with the value text of a name that a class takes
+    // itself; its answer is setPropStr's.
+    using PropNameHandler = std::function<bool(const std::string& value)>;
+    // Makes setPropStr hand `name` to `handler` before it looks for a
+    // property: a name older circuit texts use that no property of the
+    // class has, or one the class reads apart from its property of that
+    // name. A later handler of the same name replaces the earlier one.
+    void handlePropName(std::string name, PropNameHandler handler);
 
     // The component's pins (a copy of the pin table).
     virtual std::vector<Pin*> getPins();
@@ -113,6 +125,21 @@ public:
     Linkable* linkedTo = nullptr;
 
 protected:
+    // Puts the component on the Simulator's update list, so that its
+    // updateStep runs at the start of every step window. A component that
+    // is already there stays there once; without a Simulator nothing happens.
+    void joinUpdateList();
+    // The two terminals of a two-pin part: new pins "<id>-lPin" (index 0)
+    // and "<id>-rPin" (index 1) in the first two entries of the pin table,
+    // which grows to two entries when it is shorter.
+    void addPinPair();
+    // The number a value text begins with, read as the C library reads one
+    // (leading blanks skipped, whatever follows ignored), for the names a
+    // class handles itself. Null when it is a finite number; otherwise why
+    // the text was not taken: "it does not begin with a number" or "it is
+    // not a finite number" (out of range, infinite or not a number).
+    static const char* leading_number(const std::string& text, double& number);
+
     // The pin table, indexed by pin number; an entry may be null.
     std::vector<Pin*> m_pin;
     // The pins registered for this component (Pin::Pin adds each new pin).
@@ -120,6 +147,8 @@ protected:
     std::string m_invertPins;
 
 private:
+    // The names setPropStr hands to the class's own handlers.
+    std::vector<std::pair<std::string, PropNameHandler>> m_propNameHandlers;
     // Every live pin built for this component, whatever m_ownedPins says:
     // the destructor deletes them.
     std::vector<Pin*> m_allPins;

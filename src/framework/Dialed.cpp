@@ -5,8 +5,7 @@
 
 Dialed::Dialed(std::string type, std::string id) : Component(std::move(type), std::move(id))
 {
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 }
 
 void Dialed::setLinkedValue(double, int) {}

@@ -79,6 +79,12 @@ Component* Linkable::getLinkedComp(unsigned index) const
     return index < m_linked.size() ? m_linked[index] : nullptr;
 }
 
+void Linkable::sendLinkedValue(double value) const
+{
+    for (Component* component : m_linked)
+        component->setLinkedValue(value, 0);
+}
+
 void Linkable::startLinking()
 {
     if (current_linkable)
@@ -115,10 +121,10 @@ void Linkable::numberLinks()
         component->linkNumber = number++;
 }
 
-bool Linkable::setLinkProperty(const std::string& name, const std::string& value)
+void Linkable::handleOtherLinkSpelling(Component& self, const std::string& property)
 {
-    if (name != "Link" && name != "Links")
-        return false;
-    setLinks(strBaseProp::unescapeXml(value));
-    return true;
+    self.handlePropName(property == "Link" ? "Links" : "Link", [this](const std::string& value) {
+        setLinks(strBaseProp::unescapeXml(value));
+        return true;
+    });
 }

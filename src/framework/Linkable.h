@@ -33,11 +33,14 @@ public:
     // Stores the text; links are made from it by createLinks.
     void setLinks(std::string links) { m_linkText = std::move(links); }
     bool hasLinks() const { return !m_linkText.empty(); }
-    // Takes the link text of an item line under either spelling of the link
-    // property ("Link", "Links"); false for any other name. For the spelling
-    // a class does not register as its property.
-    bool setLinkProperty(const std::string& name, const std::string& value);
+    // Item lines name the link text "Link" or "Links". The component that
+    // carries this part (`self`), whose link property has the name
+    // `property`, takes the other spelling as well (Component::setPropStr).
+    void handleOtherLinkSpelling(Component& self, const std::string& property);
     Component* getLinkedComp(unsigned index) const;
+    // Pushes a value to every driven component, in link order
+    // (Component::setLinkedValue with index 0).
+    void sendLinkedValue(double value) const;
     const std::vector<Component*>& getLinked() const { return m_linked; }
 
     void startLinking();

@@ -11,9 +11,5 @@ LinkedComponent::LinkedComponent(std::string type, std::string id, const char* l
                                                      &Linkable::setLinks, 0, "enum")},
                     1};
     addPropGroup(group, true);
-}
-
-bool LinkedComponent::setPropStr(const std::string& name, const std::string& value)
-{
-    return Component::setPropStr(name, value) || setLinkProperty(name, value);
+    handleOtherLinkSpelling(*this, linkProperty);
 }

@@ -14,6 +14,4 @@ class LinkedComponent : public Component, public Linkable
 {
 public:
     LinkedComponent(std::string type, std::string id, const char* linkProperty = "Links");
-
-    bool setPropStr(const std::string& name, const std::string& value) override;
 };

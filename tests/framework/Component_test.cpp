@@ -78,6 +78,27 @@ TEST_F(ComponentTest, Comp2PinOwnsTwoNamedPins)
     EXPECT_EQ(circuit->getLoadPinMap().at("R-3-rPin"), pins[1]);
 }
 
+// A name a class handles itself is taken ahead of the property of that
+// name, by the handler given last, whose answer setPropStr returns.
+TEST_F(ComponentTest, AHandledNameGoesToItsLatestHandlerAheadOfTheProperty)
+{
+    RecordingComponent comp("Resistor", "Resistor-1");
+    std::vector<std::string> taken;
+    comp.handlePropName("CircId", [&](const std::string& value) {
+        taken.push_back("first " + value);
+        return true;
+    });
+    comp.handlePropName("CircId", [&](const std::string& value) {
+        taken.push_back("second " + value);
+        return false;
+    });
+    EXPECT_FALSE(comp.setPropStr("CircId", "X-1"));
+    EXPECT_EQ(taken, std::vector<std::string>{"second X-1"});
+    EXPECT_EQ(comp.getId(), "Resistor-1");
+    EXPECT_TRUE(comp.setPropStr("mainComp", "true"));
+    EXPECT_TRUE(comp.isMainComp());
+}
+
 TEST_F(ComponentTest, DestroyingAComponentTakesItsPinsOutOfTheCircuit)
 {
     Pin* far = nullptr;

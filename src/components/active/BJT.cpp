@@ -3,7 +3,6 @@
 #include "components/active/Refusal.h"
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
-#include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
 
 BJT::BJT(std::string type, std::string id) : Component(std::move(type), id), eBJT(id)
@@ -15,8 +14,7 @@ BJT::BJT(std::string type, std::string id) : Component(std::move(type), id), eBJ
     for (int i = 0; i < 3; ++i)
         setEpin(i, m_pin[static_cast<std::size_t>(i)]);
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 
     addPropGroup(
         {"Main",

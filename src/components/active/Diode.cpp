@@ -1,24 +1,19 @@
 #include "components/active/Diode.h"
 
-#include <cerrno>
 #include <cmath>
 
 #include "components/active/Refusal.h"
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
 #include "kernel/DiodeModel.h"
-#include "kernel/Simulator.h"
 #include "kernel/eNode.h"
 #include "kernel/midNode.h"
-#include "properties/numberText.h"
 #include "properties/propertyAdapters.h"
 
 Diode::Diode(std::string type, std::string id, bool zener)
     : eDiode(id), LinkedComponent(std::move(type), id, "Link"), m_zener(zener)
 {
-    m_pin.resize(2);
-    m_pin[0] = new Pin(id + "-lPin", 0, this);
-    m_pin[1] = new Pin(id + "-rPin", 1, this);
+    addPinPair();
 
     m_enumUids = diode_model_names();
     m_enumNames = m_enumUids;
@@ -33,8 +28,7 @@ Diode::Diode(std::string type, std::string id, bool zener)
     setModelType(m_zener ? "zener" : "diode");
     setModel(m_zener ? "Zener Default" : "Diode Default");
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 
     addPropGroup({"Main",
                   {new stringProp<Diode>("Model", "Model", "", this, &Diode::getModel, &Diode::setModel, 0, "enum")},
@@ -55,6 +49,7 @@ Diode::Diode(std::string type, std::string id, bool zener)
                    new doubleProp<Diode>("EmCoef", "Emission Coefficient", "", this, &Diode::getEmCoef,
                                          &Diode::setEmCoef, 0, "double")},
                   0});
+    handlePropName("Zener_Volt", [this](const std::string& value) { return setZenerVolt(value); });
 }
 
 Diode::~Diode() = default;
@@ -79,8 +74,7 @@ void Diode::voltChanged()
     if (!converged || m_linked.empty())
         return;
     const double current = m_resistor->computeCurrent();
-    for (Component* component : m_linked)
-        component->setLinkedValue(current, 0);
+    sendLinkedValue(current);
 }
 
 void Diode::updateStep()
@@ -100,21 +94,13 @@ void Diode::setResSafe(double resistance)
     m_resistor->setResSafe(resistance);
 }
 
-bool Diode::setPropStr(const std::string& name, const std::string& value)
+bool Diode::setZenerVolt(const std::string& value)
 {
-    if (name != "Zener_Volt")
-        return LinkedComponent::setPropStr(name, value);
-
-    const char* begin = value.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const double volts = strtod_c(begin, &end);
+    double volts = 0;
     // The attribute is this class's own: it answers true also when the text
     // is refused (with one line), so the loader does not try it again.
-    if (end == begin)
-        refuse_value(Component::getId(), "Zener_Volt", "\"" + value + "\"", "it does not begin with a number");
-    else if (errno == ERANGE || !std::isfinite(volts))
-        refuse_value(Component::getId(), "Zener_Volt", "\"" + value + "\"", "it is not a finite number");
+    if (const char* reason = leading_number(value, volts))
+        refuse_value(Component::getId(), "Zener_Volt", "\"" + value + "\"", reason);
     else
         setBrkDownV(volts);
     return true;

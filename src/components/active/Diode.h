@@ -50,7 +50,7 @@ public:
     // voltage from the number the text begins with, taken by magnitude. A
     // text that begins with no finite number changes nothing and is logged
     // once (the answer is still true: the attribute was this class's).
-    bool setPropStr(const std::string& name, const std::string& value) override;
+    bool setZenerVolt(const std::string& value);
     void updateStep() override;
 
     // Checked forms of the element's setters: the values the element

@@ -3,7 +3,6 @@
 #include "components/active/Refusal.h"
 #include "framework/IoPin.h"
 #include "framework/ItemClasses.h"
-#include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
 
 Mosfet::Mosfet(std::string type, std::string id) : Component(std::move(type), id), eMosfet(id)
@@ -15,8 +14,7 @@ Mosfet::Mosfet(std::string type, std::string id) : Component(std::move(type), id
     for (int i = 0; i < 3; ++i)
         setEpin(i, m_pin[static_cast<std::size_t>(i)]);
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 
     addPropGroup({"Main",
                   {new boolProp<Mosfet>("P_Channel", "P Channel", "", this, &Mosfet::isPChannel, &Mosfet::setPChannel,

@@ -26,8 +26,7 @@ MuxAnalog::MuxAnalog(std::string type, std::string id) : Component(std::move(typ
 
     setupAddress(3);
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 
     addPropGroup({"Main",
                   {new intProp<MuxAnalog>("Address_Bits", "Address Size", "_Bits", this, &MuxAnalog::getAddrBits,

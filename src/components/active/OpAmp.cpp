@@ -32,8 +32,7 @@ OpAmp::OpAmp(std::string type, std::string id) : Component(std::move(type), id),
 
     setPowerPins(false);
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 
     addPropGroup({"Main",
                   {new doubleProp<OpAmp>("Gain", "Gain", "", this, &OpAmp::getGain, &OpAmp::setGain, 0, "double"),

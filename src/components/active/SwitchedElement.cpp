@@ -21,8 +21,7 @@ SwitchedElement::SwitchedElement(std::string type, std::string id, int pins, int
     for (int i = 0; i < pins; ++i)
         m_pin[static_cast<std::size_t>(i)] = new Pin(id + kPinSuffixes[i], i, this);
     setNumEpins(elementPins);
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 }
 
 SwitchedElement::~SwitchedElement() = default;

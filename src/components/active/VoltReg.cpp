@@ -27,8 +27,7 @@ VoltReg::VoltReg(std::string type, std::string id) : Component(std::move(type), 
     for (int i = 0; i < 3; ++i)
         setEpin(i, m_pin[static_cast<std::size_t>(i)]);
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 
     addPropGroup({"Main",
                   {new doubleProp<VoltReg>("Voltage", "Output Voltage", "V", this, &VoltReg::getVoltage,

@@ -10,14 +10,11 @@
 
 DcMotor::DcMotor(std::string type, std::string id) : LinkedComponent(std::move(type), id, "Link"), eResistor(id)
 {
-    m_pin.resize(2);
-    m_pin[0] = new Pin(id + "-lPin", 0, this);
-    m_pin[1] = new Pin(id + "-rPin", 1, this);
+    addPinPair();
     setEpin(0, m_pin[0]);
     setEpin(1, m_pin[1]);
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 
     addPropGroup({"Main",
                   {new intProp<DcMotor>("RPM_Nominal", "Nominal Speed", "_RPM", this, &DcMotor::getRpm,
@@ -91,8 +88,7 @@ void DcMotor::updateStep()
         return;
     const double e = m_position * 1000 / kTurn;
     const double value = e > 0 ? 1000 - e : 0.0 - e;
-    for (Component* component : m_linked)
-        component->setLinkedValue(value, 0);
+    sendLinkedValue(value);
 }
 
 ITEM_CLASS(DcMotor, "DcMotor")

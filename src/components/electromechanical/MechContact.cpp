@@ -8,8 +8,7 @@
 
 MechContact::MechContact(std::string type, std::string id) : Component(std::move(type), id), eElement(id)
 {
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 }
 
 MechContact::~MechContact()

@@ -14,8 +14,7 @@ Servo::Servo(std::string type, std::string id) : LogicComponent(std::move(type),
     init({"IL01 V+", "IL03 Gnd", "IL05 Sig"});
     setClockPin(m_inPins[2]);
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 
     addPropGroup(
         {"Main",

@@ -6,10 +6,9 @@
 
 Socket::Socket(std::string type, std::string id) : ConnBase(std::move(type), std::move(id))
 {
-    if (Simulator* sim = Simulator::self()) {
+    if (Simulator* sim = Simulator::self())
         sim->addSocket(this);
-        sim->addUpdatable(this);
-    }
+    joinUpdateList();
 }
 
 Socket::~Socket() = default;

@@ -66,8 +66,7 @@ Stepper::Stepper(std::string type, std::string id)
     m_coilB2.setEpin(1, &m_ePinB2Co);
     eElement::changed = true;  // the coils take the resistance at the first window
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 
     addPropGroup(
         {"Main",
@@ -160,8 +159,7 @@ void Stepper::voltChanged()
 void Stepper::updateStep()
 {
     const double value = (kTurn - m_position) * 1000.0 / kTurn;
-    for (Component* component : m_linked)
-        component->setLinkedValue(value, 0);
+    sendLinkedValue(value);
     if (!takeChanged())
         return;
     const double ohms = m_resistance.load();

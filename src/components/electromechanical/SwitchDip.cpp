@@ -13,8 +13,7 @@ SwitchDip::SwitchDip(std::string type, std::string id) : Component(std::move(typ
 {
     eElement::changed = true;
     setSize(8);
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 
     addPropGroup(
         {"Main",

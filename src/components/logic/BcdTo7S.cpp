@@ -15,8 +15,7 @@ BcdTo7S::BcdTo7S(std::string type, std::string id) : BcdBase(std::move(type), id
     m_resetPin->removeConnector();
     m_resetPin->setInverted(true);
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 
     using T = BcdTo7S;
     addPropGroup({"Main",

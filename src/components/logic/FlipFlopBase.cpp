@@ -18,8 +18,7 @@ FlipFlopBase::FlipFlopBase(std::string type, std::string id) : LogicComponent(st
         true);
     addElectricAndTiming(joinProps({getInputProps(), getOutputProps()}));
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 }
 
 void FlipFlopBase::initPins(const std::vector<std::string>& descriptors, int setInput, int resetInput, int clockInput)

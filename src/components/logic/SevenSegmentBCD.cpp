@@ -4,7 +4,6 @@
 
 #include "framework/IoPin.h"
 #include "framework/ItemClasses.h"
-#include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
 
 SevenSegmentBCD::SevenSegmentBCD(std::string type, std::string id) : BcdBase(std::move(type), std::move(id))
@@ -22,8 +21,7 @@ SevenSegmentBCD::SevenSegmentBCD(std::string type, std::string id) : BcdBase(std
                           "bool")},
          2},
         true);
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
     initialize();
 }
 

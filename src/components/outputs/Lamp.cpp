@@ -29,8 +29,7 @@ Lamp::Lamp(std::string type, std::string id) : Comp2Pin(std::move(type), id), eR
     setRes(5);
     m_pins[0] = m_pin[0];
     m_pins[1] = m_pin[1];
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 
     addPropGroup(
         {"Main",

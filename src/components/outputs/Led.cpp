@@ -7,9 +7,7 @@
 Led::Led(std::string type, std::string id) : LedBase(std::move(type), id)
 {
     linker = true;
-    m_pin.resize(2);
-    m_pin[0] = new Pin(id + "-lPin", 0, this);
-    m_pin[1] = new Pin(id + "-rPin", 1, this);
+    addPinPair();
     setEpin(0, m_pin[0]);
     setEpin(1, m_pin[1]);
 
@@ -18,11 +16,7 @@ Led::Led(std::string type, std::string id) : LedBase(std::move(type), id)
          {new stringProp<Led>("Links", "Links", "", this, &Linkable::getLinks, &Linkable::setLinks, 0, "string")},
          1},
         true);
-}
-
-bool Led::setPropStr(const std::string& name, const std::string& value)
-{
-    return LedBase::setPropStr(name, value) || setLinkProperty(name, value);
+    handleOtherLinkSpelling(*this, "Links");  // "Link" in an item line is read as "Links"
 }
 
 void Led::voltChanged()
@@ -30,8 +24,7 @@ void Led::voltChanged()
     eLed::voltChanged();
     if (!converged)
         return;
-    for (Component* component : m_linked)
-        component->setLinkedValue(current, 0);
+    sendLinkedValue(current);
 }
 
 ITEM_CLASS(Led, "Led")

@@ -18,8 +18,6 @@ public:
     Led(std::string type, std::string id);
 
     void voltChanged() override;
-    // "Link" in an item line is read as "Links".
-    bool setPropStr(const std::string& name, const std::string& value) override;
 
     static Component* construct(std::string type, std::string id);
     static std::unique_ptr<ItemDescriptor> libraryItem();

@@ -18,8 +18,7 @@ LedBase::LedBase(std::string type, std::string id) : Component(std::move(type), 
     }
     setColor("Yellow");
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 
     addPropGroup(
         {"Main",

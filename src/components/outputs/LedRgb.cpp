@@ -31,8 +31,7 @@ LedRgb::LedRgb(std::string type, std::string id) : Component(std::move(type), id
         m_colours[static_cast<std::size_t>(i)] = std::move(led);
     }
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 
     addPropGroup({"Electric",
                   {new boolProp<LedRgb>("CommonCathode", "Common Cathode", "", this, &LedRgb::isCommonCathode,

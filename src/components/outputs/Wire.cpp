@@ -3,13 +3,11 @@
 #include "framework/IoPin.h"
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
-#include "kernel/Simulator.h"
 
 Wire::Wire(std::string type, std::string id) : Component(std::move(type), id), eResistor(id)
 {
     m_pin.resize(3);
-    m_pin[0] = new Pin(id + "-lPin", 0, this);
-    m_pin[1] = new Pin(id + "-rPin", 1, this);
+    addPinPair();
     m_pins[0] = m_pin[0];
     m_pins[1] = m_pin[1];
 
@@ -18,8 +16,7 @@ Wire::Wire(std::string type, std::string id) : Component(std::move(type), id), e
     m_outPin->setOutHighV(0);
     m_outPin->setOutState(true);
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
     setRes(1e-6);
 }
 

@@ -4,7 +4,6 @@
 
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
-#include "kernel/Simulator.h"
 #include "kernel/eNode.h"
 #include "properties/propertyAdapters.h"
 
@@ -14,8 +13,7 @@ Battery::Battery(std::string type, std::string id) : Comp2Pin(std::move(type), i
     m_pins[0] = m_pin[0];
     m_pins[1] = m_pin[1];
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 
     addPropGroup({"Main",
                   {new doubleProp<Battery>("Voltage", "Voltage", "V", this, &Battery::getVoltage, &Battery::setVoltage,

@@ -2,19 +2,18 @@
 
 #include <algorithm>
 
-#include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
 
 ClockBase::ClockBase(std::string type, std::string id) : FixedVolt(std::move(type), std::move(id))
 {
     eElement::changed = true;
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);  // already there: stays once
+    joinUpdateList();  // already there: stays once
 
     addPropGroup(
         {"Hidden1",
          {new boolProp<ClockBase>("Running", "", "", this, &ClockBase::isRunning, &ClockBase::setRunning, 0, "bool")},
          1});
+    handlePropName("Out", [this](const std::string& value) { return setRunningText(value); });
 }
 
 ClockBase::~ClockBase() = default;
@@ -75,14 +74,11 @@ void ClockBase::setAlwaysOn(bool on)
     m_running = getFreq() > 0;
 }
 
-bool ClockBase::setPropStr(const std::string& name, const std::string& value)
+bool ClockBase::setRunningText(const std::string& value)
 {
-    if (name == "Out") {
-        m_running = value == "true" && getFreq() > 0;
-        eElement::changed = true;
-        return true;
-    }
-    return Component::setPropStr(name, value);
+    m_running = value == "true" && getFreq() > 0;
+    eElement::changed = true;
+    return true;
 }
 
 void ClockBase::setLinkedValue(double value, int)

@@ -34,10 +34,9 @@ public:
     ClockBase(std::string type, std::string id);
     ~ClockBase() override;
 
-    // "Out" (not the property, the bare id) starts the source for exactly
-    // "true" and stops it for any other text; other ids go to the property
-    // of that name.
-    bool setPropStr(const std::string& name, const std::string& value) override;
+    // The id "Out" given to setPropStr (not the property of that name)
+    // starts the source for exactly "true" and stops it for any other text.
+    bool setRunningText(const std::string& value);
     // A driving component sets the frequency in hertz.
     void setLinkedValue(double value, int index) override;
 

@@ -22,8 +22,7 @@ Csource::Csource(std::string type, std::string id) : Component(std::move(type), 
     m_pin[2] = m_s1Pin;
     m_pin[3] = m_s2Pin;
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 
     addPropGroup({"Main",
                   {new boolProp<Csource>("CurrSource", "Current Source", "", this, &Csource::isCurrSource,

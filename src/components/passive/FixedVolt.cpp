@@ -14,8 +14,7 @@ FixedVolt::FixedVolt(std::string type, std::string id) : Component(std::move(typ
     m_outPin->setOutHighV(m_voltage.load());
     eElement::changed = true;
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 
     addPropGroup({"Main",
                   {new doubleProp<FixedVolt>("Voltage", "Voltage", "V", this, &FixedVolt::getVoltage,

@@ -1,7 +1,6 @@
 #include "components/passive/Reactive.h"
 
 #include "framework/Pin.h"
-#include "kernel/Simulator.h"
 #include "kernel/eNode.h"
 #include "kernel/midNode.h"
 
@@ -15,8 +14,7 @@ Reactive::Reactive(std::string type, std::string id) : Comp2Pin(std::move(type),
     m_resistor->setEpin(0, getEpin(2));
     m_resistor->setEpin(1, m_pin[1]);
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 }
 
 Reactive::~Reactive() = default;

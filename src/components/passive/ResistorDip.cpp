@@ -14,8 +14,7 @@ eNode ResistorDip::pullUpNode("");
 ResistorDip::ResistorDip(std::string type, std::string id) : Component(std::move(type), id), eElement(id)
 {
     addResistors(8);
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
 
     addPropGroup({"Main",
                   {new doubleProp<ResistorDip>("Resistance", "Resistance", "Ω", this, &ResistorDip::getResistance,

@@ -23,9 +23,7 @@ double scaled(double a, double b, double c)
 
 VarResBase::VarResBase(std::string type, std::string id) : Dialed(std::move(type), id), eResistor(id)
 {
-    m_pin.resize(2);
-    m_pin[0] = new Pin(id + "-lPin", 0, this);
-    m_pin[1] = new Pin(id + "-rPin", 1, this);
+    addPinPair();
     setEpin(0, m_pin[0]);
     setEpin(1, m_pin[1]);
 }

@@ -6,8 +6,7 @@
 VarSource::VarSource(std::string type, std::string id) : Component(std::move(type), id), eElement(id)
 {
     eElement::changed = true;
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);
+    joinUpdateList();
     addPropGroup(
         {"Hidden1",
          {new boolProp<VarSource>("Running", "", "", this, &VarSource::isRunning, &VarSource::setRunning, 0, "bool")},

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <stdexcept>
 
 #include "framework/Circuit.h"
 #include "framework/IoPin.h"
@@ -100,8 +99,7 @@ WaveGen::WaveGen(std::string type, std::string id) : ClockBase(std::move(type), 
     m_retPin = new IoPin(id + "-gndnod", 0, this, IoPin::source);
     m_pin[1] = m_retPin;
 
-    if (Simulator* sim = Simulator::self())
-        sim->addUpdatable(this);  // already there: stays once
+    joinUpdateList();  // already there: stays once
 
     removePropGroup("Main");
     addPropGroup(
@@ -129,6 +127,7 @@ WaveGen::WaveGen(std::string type, std::string id) : ClockBase(std::move(type), 
                                   0, "double")},
          0});
     setWaveType("Sine");
+    handlePropName("Volt_Base", [this](const std::string& value) { return setVoltBase(value); });
 }
 
 WaveGen::~WaveGen()
@@ -138,17 +137,10 @@ WaveGen::~WaveGen()
         sim->getClock().removeReactive(this);
 }
 
-bool WaveGen::setPropStr(const std::string& name, const std::string& value)
+bool WaveGen::setVoltBase(const std::string& value)
 {
-    if (name != "Volt_Base")
-        return ClockBase::setPropStr(name, value);
     double volts = 0;
-    try {
-        volts = std::stod(value);
-    } catch (const std::exception&) {
-        volts = NAN;
-    }
-    if (!std::isfinite(volts)) {
+    if (leading_number(value, volts)) {
         std::cerr << "Error: " << CompBase::getId() << " Volt_Base: \"" << value << "\" is not a finite number"
                   << std::endl;
         return false;

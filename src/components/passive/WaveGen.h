@@ -52,7 +52,7 @@ public:
 
     // "Volt_Base" (an old item-line attribute) sets the middle voltage from
     // a leading number; a text without a finite one is refused with a line.
-    bool setPropStr(const std::string& name, const std::string& value) override;
+    bool setVoltBase(const std::string& value);
     // Index 0: the frequency; any other: the duty.
     void setLinkedValue(double value, int index) override;
 
