@@ -4,7 +4,6 @@
 // memory.
 
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <ostream>
 #include <sstream>
@@ -18,14 +17,8 @@
 
 namespace {
 
+using wav_test::make;
 using wav_test::Wav;
-
-Wav make(const std::function<void(Wav&)>& change)
-{
-    Wav w;
-    change(w);
-    return w;
-}
 
 // The bytes of `w` with the format chunk's declared size rewritten.
 std::string with_format_size(const Wav& w, std::uint32_t size)
