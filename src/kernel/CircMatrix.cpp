@@ -63,36 +63,8 @@ void CircMatrix::solveMatrix()
             continue;
         }
         std::sort(group.begin(), group.end());
-        const int c = static_cast<int>(m_circuits.size());
-        Circuit circuit;
-        circuit.k = static_cast<int>(group.size());
-        for (std::size_t j = 0; j < group.size(); ++j) {
-            const std::size_t index = static_cast<std::size_t>(group[j] - 1);
-            eNode* node = (*m_nodeList)[index];
-            node->m_circuit = c;
-            m_circuitOf[index] = c;
-            m_positionOf[index] = static_cast<int>(j);
-            circuit.nodes.push_back(node);
-        }
-        const std::size_t k = group.size();
-        circuit.rhs.assign(k, 0.0);
-        if (circuit.k > m_sparseThreshold) {
-            // The cells the rows can write: each node's diagonal and its
-            // connected nodes (all of them in this circuit).
-            std::vector<std::vector<int>> pattern(k);
-            for (std::size_t j = 0; j < k; ++j) {
-                for (int m : circuit.nodes[j]->getConnectedNodes()) {
-                    if (m > 0 && m <= m_size && m_circuitOf[static_cast<std::size_t>(m - 1)] == c)
-                        pattern[j].push_back(m_positionOf[static_cast<std::size_t>(m - 1)]);
-                }
-            }
-            circuit.sparse = std::make_unique<SparseBlock>(circuit.k, pattern);
-        } else {
-            circuit.block.assign(k * k, 0.0);
-            circuit.work.assign(k * k, 0.0);
-        }
-        largest = std::max(largest, k);
-        m_circuits.push_back(std::move(circuit));
+        m_circuits.push_back(buildCircuit(static_cast<int>(m_circuits.size()), group));
+        largest = std::max(largest, group.size());
     }
 
     const std::size_t count = m_circuits.size();
@@ -103,6 +75,42 @@ void CircMatrix::solveMatrix()
 
     std::cout << "CircMatrix::solveMatrix " << count << " Circuits" << std::endl;
     std::cout << "CircMatrix::solveMatrix " << m_singleCount << " Single Nodes" << std::endl;
+}
+
+// Numbers the nodes of `group` (sorted node numbers) as circuit `c`, each
+// at its position in the group, and makes the circuit's storage: its
+// current vector and either the sparse pattern of the cells its rows can
+// write or the dense block with room for its factors.
+CircMatrix::Circuit CircMatrix::buildCircuit(int c, const std::vector<int>& group)
+{
+    Circuit circuit;
+    circuit.k = static_cast<int>(group.size());
+    for (std::size_t j = 0; j < group.size(); ++j) {
+        const std::size_t index = static_cast<std::size_t>(group[j] - 1);
+        eNode* node = (*m_nodeList)[index];
+        node->m_circuit = c;
+        m_circuitOf[index] = c;
+        m_positionOf[index] = static_cast<int>(j);
+        circuit.nodes.push_back(node);
+    }
+    const std::size_t k = group.size();
+    circuit.rhs.assign(k, 0.0);
+    if (circuit.k > m_sparseThreshold) {
+        // The cells the rows can write: each node's diagonal and its
+        // connected nodes (all of them in this circuit).
+        std::vector<std::vector<int>> pattern(k);
+        for (std::size_t j = 0; j < k; ++j) {
+            for (int m : circuit.nodes[j]->getConnectedNodes()) {
+                if (m > 0 && m <= m_size && m_circuitOf[static_cast<std::size_t>(m - 1)] == c)
+                    pattern[j].push_back(m_positionOf[static_cast<std::size_t>(m - 1)]);
+            }
+        }
+        circuit.sparse = std::make_unique<SparseBlock>(circuit.k, pattern);
+    } else {
+        circuit.block.assign(k * k, 0.0);
+        circuit.work.assign(k * k, 0.0);
+    }
+    return circuit;
 }
 
 // Collects every node reachable from `number` through connections into

@@ -112,6 +112,7 @@ private:
     };
 
     void collectCircuit(int number, std::vector<int>& group);
+    Circuit buildCircuit(int c, const std::vector<int>& group);
     // Refactors circuit `index` (sparse or dense).
     void factorCircuit(int index);
     void solveCircuit(int index);

@@ -217,6 +217,16 @@ private:
     // on callback passes (a logic loop that never settles) samples it.
     enum class Settle { Settled, LimitReached, Interrupted };
 
+    // The windows of one batch: int(20 x speed), at least 1.
+    std::int64_t batchWindows();
+    // One step window: the updatables, a settle, then the events of one
+    // reactive step. False when the batch ends before the events (a settle
+    // was interrupted, or the run left the running state).
+    bool runWindow();
+    // Runs the queued events up to `end` in time order, settling after each
+    // instant, then moves time to `end`; an interrupted settle or a run that
+    // left the running state stops it where it is.
+    void runEventsUntil(std::uint64_t end);
     Settle settle();
     void walkQueue(eElement*& head);
     void output();

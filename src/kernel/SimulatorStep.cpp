@@ -3,6 +3,7 @@
 // and the paced batch of step windows.
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 
 #include "kernel/CircMatrix.h"
@@ -34,6 +35,55 @@ void remove_all(std::vector<T*>& list, T* item)
 {
     list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
+
+// Keeps a batch to `batch` windows per second of wall time, counted from
+// the end of the previous paced batch (`lastWallMs`, moved on to the time a
+// batch ends).
+//
+// It reads the wall clock after a window only every `stride` windows, and
+// in between judges with the time last read. A batch that time says to go
+// on would go on with the present time as well (time only makes it lag
+// more); one that it says to end reads the clock first. The stride grows
+// while windows take well under a millisecond.
+class BatchPacing
+{
+public:
+    BatchPacing(std::int64_t batch, std::int64_t& lastWallMs, const std::function<std::int64_t()>& wallClock)
+        : m_batch(batch), m_lastWallMs(lastWallMs), m_wallClock(wallClock)
+    {
+    }
+
+    // After `done` windows of the batch: whether it has caught up with the
+    // wall clock and ends there.
+    bool endsAfter(std::int64_t done)
+    {
+        if (--m_untilRead > 0 && !caughtUp(done, m_lastRead))
+            return false;
+        const std::int64_t now = m_wallClock();
+        if (caughtUp(done, now)) {
+            m_lastWallMs = now;
+            return true;
+        }
+        m_stride = now == m_lastRead ? std::min<std::int64_t>(m_stride * 2, 64) : 1;
+        m_untilRead = m_stride;
+        m_lastRead = now;
+        return false;
+    }
+
+private:
+    bool caughtUp(std::int64_t done, std::int64_t now) const
+    {
+        const std::int64_t elapsed = now - m_lastWallMs;
+        return elapsed < 0 || elapsed > 500 || 1000 * done >= m_batch * elapsed;
+    }
+
+    const std::int64_t m_batch;
+    std::int64_t& m_lastWallMs;
+    const std::function<std::int64_t()>& m_wallClock;
+    std::int64_t m_stride = 1;
+    std::int64_t m_untilRead = 1;
+    std::int64_t m_lastRead = 0;
+};
 
 }  // namespace
 
@@ -228,73 +278,65 @@ Simulator::Settle Simulator::settle()
     }
 }
 
-void Simulator::runCircuit()
+std::int64_t Simulator::batchWindows()
 {
     std::int64_t batch;
     {
         std::lock_guard<std::mutex> lock(m_speedMutex);
         batch = static_cast<std::int64_t>(20.0 * m_speed);
     }
-    batch = std::clamp<std::int64_t>(batch, 1, kMaxBatchWindows);
+    return std::clamp<std::int64_t>(batch, 1, kMaxBatchWindows);
+}
 
-    // Pacing reads the wall clock after a window only every `stride`
-    // windows, and in between judges with the time last read. A batch that
-    // time says to go on would go on with the present time as well (time
-    // only makes it lag more); one that it says to end reads the clock
-    // first. The stride grows while windows take well under a millisecond.
-    std::int64_t stride = 1;
-    std::int64_t untilRead = 1;
-    std::int64_t lastRead = 0;
-    for (std::int64_t done = 0; done < batch;) {
-        m_zeroDelayCapped = false;
-        for (std::size_t i = 0; i < m_updateList.size(); ++i)
-            m_updateList[i]->updateStep();
+bool Simulator::runWindow()
+{
+    m_zeroDelayCapped = false;
+    for (std::size_t i = 0; i < m_updateList.size(); ++i)
+        m_updateList[i]->updateStep();
 
-        if (settle() == Settle::Interrupted)
-            return;
+    if (settle() == Settle::Interrupted)
+        return false;
+    if (m_state != kRunning)
+        return false;
+    const std::uint64_t end = time_after(getSimTime(), getReactiveStep());
+    if (end == kLastTime)
+        m_errorCode = kErrorLastEvent;  // the run ends at the next tick
+    runEventsUntil(end);
+    return true;
+}
 
-        if (m_state != kRunning)
-            return;
-        const std::uint64_t end = time_after(getSimTime(), getReactiveStep());
-        if (end == kLastTime)
-            m_errorCode = kErrorLastEvent;  // the run ends at the next tick
-        for (;;) {
-            if (!m_eventList || m_eventList->m_eventTime > end) {
-                if (m_state == kRunning)
-                    setSimTime(end);
-                break;
-            }
-            setSimTime(m_eventList->m_eventTime);
-            const std::uint64_t now = getSimTime();
-            while (m_eventList && m_eventList->m_eventTime == now) {
-                eElement* element = m_eventList;
-                m_eventList = element->m_nextEvent;
-                element->m_nextEvent = nullptr;
-                element->m_eventTime = 0;
-                ++m_instantEvents;
-                element->runEvent();
-            }
-            const Settle result = settle();
-            if (result == Settle::Interrupted || m_state != kRunning)
-                break;
-        }
-
-        // Pacing: keep to `batch` windows per second of wall time, counted
-        // from the end of the previous paced batch.
-        ++done;
-        auto caughtUp = [&](std::int64_t now) {
-            const std::int64_t elapsed = now - m_lastWallMs;
-            return elapsed < 0 || elapsed > 500 || 1000 * done >= batch * elapsed;
-        };
-        if (--untilRead > 0 && !caughtUp(lastRead))
-            continue;
-        const std::int64_t now = m_wallClock();
-        if (caughtUp(now)) {
-            m_lastWallMs = now;
+void Simulator::runEventsUntil(std::uint64_t end)
+{
+    for (;;) {
+        if (!m_eventList || m_eventList->m_eventTime > end) {
+            if (m_state == kRunning)
+                setSimTime(end);
             return;
         }
-        stride = now == lastRead ? std::min<std::int64_t>(stride * 2, 64) : 1;
-        untilRead = stride;
-        lastRead = now;
+        setSimTime(m_eventList->m_eventTime);
+        const std::uint64_t now = getSimTime();
+        while (m_eventList && m_eventList->m_eventTime == now) {
+            eElement* element = m_eventList;
+            m_eventList = element->m_nextEvent;
+            element->m_nextEvent = nullptr;
+            element->m_eventTime = 0;
+            ++m_instantEvents;
+            element->runEvent();
+        }
+        const Settle result = settle();
+        if (result == Settle::Interrupted || m_state != kRunning)
+            return;
+    }
+}
+
+void Simulator::runCircuit()
+{
+    const std::int64_t batch = batchWindows();
+    BatchPacing pacing(batch, m_lastWallMs, m_wallClock);
+    for (std::int64_t done = 1; done <= batch; ++done) {
+        if (!runWindow())
+            return;
+        if (pacing.endsAfter(done))
+            return;
     }
 }

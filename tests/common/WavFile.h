@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -96,5 +97,14 @@ struct Wav
         out.write(b.data(), static_cast<std::streamsize>(b.size()));
     }
 };
+
+// The default file with `change` applied: a file of a case table in one
+// expression.
+inline Wav make(const std::function<void(Wav&)>& change)
+{
+    Wav w;
+    change(w);
+    return w;
+}
 
 }  // namespace wav_test

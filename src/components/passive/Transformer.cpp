@@ -10,6 +10,7 @@
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"
+#include "kernel/denseInverse.h"
 #include "kernel/eCoil.h"
 #include "properties/numberText.h"
 #include "properties/propertyAdapters.h"
@@ -376,61 +377,29 @@ void Transformer::stamp()
 }
 
 // L[i][i] = inductance of winding i, L[i][j] = k p(i) p(j) sqrt(L[i][i]
-// L[j][j]); factorised in place (Doolittle, column by column, no pivoting:
-// with every inductance above 0 and k below 1, L is positive definite), then
-// inverted column by column.
+// L[j][j]). With every inductance above 0 and k below 1, L is positive
+// definite, so it inverts without pivoting.
 bool Transformer::solveAdmittances(double dt)
 {
     const std::size_t n = m_windings.size();
-    std::vector<double> lu(n * n);
-    auto at = [&lu, n](std::size_t i, std::size_t j) -> double& { return lu[i * n + j]; };
+    std::vector<double> inductances(n * n);
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = 0; j < n; ++j) {
             const double li = m_windings[i]->getInductance();
             const double lj = m_windings[j]->getInductance();
-            at(i, j) =
+            inductances[i * n + j] =
                 i == j ? li
                        : m_coupCoeff * m_windings[i]->getPolarity() * m_windings[j]->getPolarity() * std::sqrt(li * lj);
-            if (!std::isfinite(at(i, j)))
-                return false;
         }
     }
-
-    for (std::size_t j = 0; j < n; ++j) {
-        for (std::size_t i = 0; i <= j; ++i) {
-            double sum = at(i, j);
-            for (std::size_t k = 0; k < i; ++k)
-                sum -= at(i, k) * at(k, j);
-            at(i, j) = sum;
-        }
-        const double pivot = at(j, j);
-        if (pivot == 0 || !std::isfinite(pivot))
-            return false;
-        for (std::size_t i = j + 1; i < n; ++i) {
-            double sum = at(i, j);
-            for (std::size_t k = 0; k < j; ++k)
-                sum -= at(i, k) * at(k, j);
-            at(i, j) = sum / pivot;
-        }
-    }
+    std::vector<double> inverse;
+    if (!dense_inverse(std::move(inductances), n, inverse))
+        return false;
 
     m_admit.assign(n, std::vector<double>(n, 0.0));
-    std::vector<double> x(n);
-    for (std::size_t j = 0; j < n; ++j) {
-        for (std::size_t i = 0; i < n; ++i) {
-            double sum = i == j ? 1.0 : 0.0;
-            for (std::size_t k = 0; k < i; ++k)
-                sum -= at(i, k) * x[k];
-            x[i] = sum;
-        }
-        for (std::size_t i = n; i-- > 0;) {
-            double sum = x[i];
-            for (std::size_t k = i + 1; k < n; ++k)
-                sum -= at(i, k) * x[k];
-            x[i] = sum / at(i, i);
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            m_admit[i][j] = x[i] * dt;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) {
+            m_admit[i][j] = inverse[i * n + j] * dt;
             if (!std::isfinite(m_admit[i][j]))
                 return false;
         }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
+#include "components/passive/WavReader.h"
 #include "framework/Circuit.h"
 #include "framework/IoPin.h"
 #include "framework/ItemClasses.h"
@@ -18,78 +18,6 @@ namespace {
 
 // The "Wave_Type" texts, by wave type number.
 const char* const kWaveTypeNames[] = {"Sine", "Saw", "Triangle", "Square", "Random", "Wav"};
-
-// The unsigned number of `bytes` (at most 8) little-endian bytes at `p`.
-std::uint64_t little_endian(const unsigned char* p, int bytes)
-{
-    std::uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = value << 8 | p[i];
-    return value;
-}
-
-// Little-endian reads from a RIFF file; each is false once the file ends.
-class RiffReader
-{
-public:
-    explicit RiffReader(std::istream& in) : m_in(in) {}
-
-    bool id(std::string& out)
-    {
-        char bytes[4];
-        if (!m_in.read(bytes, 4))
-            return false;
-        out.assign(bytes, 4);
-        return true;
-    }
-    bool u16(std::uint16_t& out)
-    {
-        std::uint32_t value = 0;
-        if (!number(2, value))
-            return false;
-        out = static_cast<std::uint16_t>(value);
-        return true;
-    }
-    bool u32(std::uint32_t& out) { return number(4, out); }
-    // Skipping past the end succeeds; the next read fails.
-    bool skip(std::uint64_t bytes) { return bool(m_in.seekg(static_cast<std::streamoff>(bytes), std::ios::cur)); }
-
-private:
-    bool number(int bytes, std::uint32_t& out)
-    {
-        unsigned char b[4];
-        if (!m_in.read(reinterpret_cast<char*>(b), bytes))
-            return false;
-        out = static_cast<std::uint32_t>(little_endian(b, bytes));
-        return true;
-    }
-
-    std::istream& m_in;
-};
-
-// One sample of `bytes` bytes at `p`, little-endian: unsigned 8-bit and
-// signed 16-bit integers, 32- and 64-bit IEEE floats.
-double decode_sample(const unsigned char* p, int bytes)
-{
-    switch (bytes) {
-    case 1:
-        return p[0];
-    case 2:
-        return static_cast<std::int16_t>(little_endian(p, 2));
-    case 4: {
-        const auto bits = static_cast<std::uint32_t>(little_endian(p, 4));
-        float value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-    default: {
-        const std::uint64_t bits = little_endian(p, 8);
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-    }
-}
 
 }  // namespace
 
@@ -241,45 +169,24 @@ void WaveGen::setFile(std::string name)
 
 void WaveGen::loadWav(std::istream& file, const std::filesystem::path& path)
 {
-    // The header: each field is kept as it is read, even when a later one
+    // The header fields are kept as they are read, even when a later one
     // fails.
-    RiffReader in(file);
-    std::string riff, wave, fmt;
-    std::uint32_t ignored = 0;
-    std::uint32_t formatSize = 0;
-    bool read = in.id(riff) && in.u32(ignored) && in.id(wave) && in.id(fmt) && in.u32(formatSize)
-                && in.u16(m_audioFormat) && in.u16(m_channels) && in.u32(m_sampleRate) && in.u32(ignored)
-                && in.u16(m_blockAlign) && in.u16(m_bitsPerSample) && formatSize >= 16 && in.skip(formatSize - 16);
-
-    // Up to the "data" chunk. RIFF pads an odd-sized chunk with one byte.
-    bool found = false;
-    std::int32_t dataSize = 0;
-    while (read) {
-        std::string id;
-        std::uint32_t size = 0;
-        read = in.id(id) && in.u32(size);
-        if (!read)
-            break;
-        if (id == "data") {
-            found = true;
-            dataSize = static_cast<std::int32_t>(size);
-            break;
-        }
+    WavReader reader(file);
+    const bool readable = reader.readHeader(m_wavFormat);
+    for (const std::string& id : reader.skippedChunks())
         std::cerr << "WaveGen::setFile Warning: Section not supported: " << id << "\n";
-        read = in.skip(std::uint64_t{size} + (size & 1));
-    }
-
-    if (riff != "RIFF" || wave != "WAVE" || fmt != "fmt " || !found || dataSize == 0 || m_channels == 0
-        || m_blockAlign == 0) {
+    if (!readable) {
         std::cout << "WaveGen::setFile Error reading wav file:\n" << path << "\n" << std::flush;
         return;
     }
 
-    const int bytes = m_blockAlign / m_channels;
+    const WavFormat& format = m_wavFormat;
+    const int bytes = format.bytesPerSample();
     double upper = 0;
     double lower = 0;
-    if (m_audioFormat == 1) {
-        std::cerr << "WaveGen::setFile Audio format: PCM" << m_bitsPerSample << "bits" << m_channels << "Channels";
+    if (format.audioFormat == 1) {
+        std::cerr << "WaveGen::setFile Audio format: PCM" << format.bitsPerSample << "bits" << format.channels
+                  << "Channels";
         if (bytes == 1) {
             upper = 255;
         } else if (bytes == 2) {
@@ -289,12 +196,12 @@ void WaveGen::loadWav(std::istream& file, const std::filesystem::path& path)
             std::cerr << "WaveGen::setFile Error: PCM format" << bytes << "bytes";
             return;
         }
-    } else if (m_audioFormat == 3) {
+    } else if (format.audioFormat == 3) {
         if (bytes != 4 && bytes != 8) {
             std::cout << "WaveGen::setFile Error: IEEE_FLOAT format" << bytes << "bytes" << std::flush;
             return;
         }
-        std::cout << "WaveGen::setFile Audio format: IEEE_FLOAT" << m_bitsPerSample << "bits" << m_channels
+        std::cout << "WaveGen::setFile Audio format: IEEE_FLOAT" << format.bitsPerSample << "bits" << format.channels
                   << "Channels" << std::flush;
         upper = 1;
         lower = -1;
@@ -303,31 +210,15 @@ void WaveGen::loadWav(std::istream& file, const std::filesystem::path& path)
         return;
     }
 
+    // A data size that gives no whole frame (or is negative, 2^31 bytes or
+    // more) loads nothing and still succeeds.
     m_upper = upper;
     m_lower = lower;
-    m_samples.clear();
-    // The table grows with the frames actually read: the declared size only
-    // bounds them, so a header cannot make it allocate ahead of the data. A
-    // size that gives no whole frame (or is negative, 2^31 bytes or more)
-    // loads nothing and still succeeds.
-    const std::size_t frameBytes = static_cast<std::size_t>(bytes) * m_channels;
-    std::int64_t frames = dataSize / static_cast<std::int32_t>(m_blockAlign);
-    std::vector<unsigned char> buffer;
-    while (frames > 0) {
-        const std::int64_t batch = std::min<std::int64_t>(frames, 4096);
-        buffer.resize(static_cast<std::size_t>(batch) * frameBytes);
-        file.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
-        const std::size_t whole = static_cast<std::size_t>(file.gcount()) / frameBytes;
-        for (std::size_t i = 0; i < whole; ++i) {
-            const double x = decode_sample(&buffer[i * frameBytes], bytes);
-            m_samples.push_back(x > upper ? 1.0 : x < lower ? 0.0 : (x - lower) / (upper - lower));
-        }
-        if (static_cast<std::int64_t>(whole) < batch)
-            break;  // the file ended before the declared size
-        frames -= batch;
-    }
+    m_samples = reader.readFirstChannel(format);
+    for (double& x : m_samples)
+        x = x > upper ? 1.0 : x < lower ? 0.0 : (x - lower) / (upper - lower);
 
-    setFreq(m_sampleRate);
+    setFreq(format.sampleRate);
     std::cout << "WaveGen::setFile Success Loaded wav file:\n" << path << "\n" << std::flush;
 }
 

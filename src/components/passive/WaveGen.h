@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "components/passive/ClockBase.h"
+#include "components/passive/WavReader.h"
 
 class AnalogClock;
 class ItemDescriptor;
@@ -135,11 +136,7 @@ private:
     // The WAV file's header as last read, the bounds of its samples and the
     // samples of its first channel, normalised. Changed only while no run
     // goes on.
-    std::uint16_t m_audioFormat = 0;
-    std::uint16_t m_channels = 0;
-    std::uint32_t m_sampleRate = 0;
-    std::uint16_t m_blockAlign = 0;
-    std::uint16_t m_bitsPerSample = 0;
+    WavFormat m_wavFormat;
     double m_upper = 0;
     double m_lower = 0;
     std::vector<double> m_samples;

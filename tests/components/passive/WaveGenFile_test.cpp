@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <future>
 #include <sstream>
 #include <string>
@@ -25,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace part_test;
+using wav_test::make;
 using wav_test::Wav;
 
 // A folder of the test's own under the system's temporary folder.
@@ -118,13 +118,6 @@ struct FileCase
     std::vector<double> table;
     double freq;
 };
-
-Wav make(std::function<void(Wav&)> change)
-{
-    Wav w;
-    change(w);
-    return w;
-}
 
 const char* const kSuccess = "WaveGen::setFile Success Loaded wav file:\n@\n";
 const char* const kPcm16 = "WaveGen::setFile Audio format: PCM16bits1Channels";
