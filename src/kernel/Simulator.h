@@ -206,6 +206,7 @@ public:
 
     void setErrorCode(int code) { m_errorCode.store(code); }
     int getErrorCode() const { return m_errorCode.load(); }
+    void setWarningCode(int code) { m_warningCode.store(code); }
     int getWarningCode() const { return m_warningCode.load(); }
     int getTimerPeriod() const { return m_timerPeriod; }
 
