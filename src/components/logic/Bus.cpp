@@ -2,11 +2,11 @@
 
 #include <limits>
 
-#include "components/logic/LogicFamily.h"
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 Bus::Bus(std::string type, std::string id) : Component(std::move(type), id), eElement(id)
 {

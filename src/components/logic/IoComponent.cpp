@@ -7,6 +7,7 @@
 #include "kernel/Simulator.h"
 #include "properties/numberText.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 namespace {
 
