@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cmath>
 
-#include "components/active/Refusal.h"
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
 #include "kernel/DiodeModel.h"
@@ -12,6 +11,7 @@
 #include "kernel/midNode.h"
 #include "properties/numberText.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 Diode::Diode(std::string type, std::string id, bool zener)
     : eDiode(id), LinkedComponent(std::move(type), id, "Link"), m_zener(zener)
@@ -112,9 +112,9 @@ bool Diode::setPropStr(const std::string& name, const std::string& value)
     // The attribute is this class's own: it answers true also when the text
     // is refused (with one line), so the loader does not try it again.
     if (end == begin)
-        refuse_value(Component::getId(), "Zener_Volt", "\"" + value + "\"", "it does not begin with a number");
+        refuse_value(Component::getId(), "Zener_Volt", value, "does not begin with a number");
     else if (errno == ERANGE || !std::isfinite(volts))
-        refuse_value(Component::getId(), "Zener_Volt", "\"" + value + "\"", "it is not a finite number");
+        refuse_value(Component::getId(), "Zener_Volt", value, kNotFinite);
     else
         setBrkDownV(volts);
     return true;
@@ -131,7 +131,7 @@ bool Diode::setThreshold(double volts)
     // The saturation current follows from the threshold; it stays only when
     // the value was refused (or asks for the threshold the diode has).
     return getSatCur() != before || std::fabs(getThreshold() - volts) < 1e-9
-           || refuse_value(Component::getId(), "Threshold", volts, "it gives no usable junction");
+           || refuse_value(Component::getId(), "Threshold", volts, "gives no usable junction");
 }
 
 bool Diode::setSatCur(double amperes)
@@ -140,7 +140,7 @@ bool Diode::setSatCur(double amperes)
         return true;  // ignored, as the element does
     eDiode::setSatCur(amperes);
     return getSatCur() == amperes
-           || refuse_value(Component::getId(), "SatCurrent", amperes, "it gives no usable junction");
+           || refuse_value(Component::getId(), "SatCurrent", amperes, "gives no usable junction");
 }
 
 bool Diode::setEmCoef(double emission)
@@ -148,15 +148,14 @@ bool Diode::setEmCoef(double emission)
     if (!(emission >= 0.01))
         return true;  // ignored, as the element does
     eDiode::setEmCoef(emission);
-    return getEmCoef() == emission
-           || refuse_value(Component::getId(), "EmCoef", emission, "it gives no usable junction");
+    return getEmCoef() == emission || refuse_value(Component::getId(), "EmCoef", emission, "gives no usable junction");
 }
 
 bool Diode::setBrkDownV(double volts)
 {
     eDiode::setBrkDownV(volts);
     return getBrkDownV() == std::fabs(volts)
-           || refuse_value(Component::getId(), "BrkDownV", volts, "it gives no usable junction");
+           || refuse_value(Component::getId(), "BrkDownV", volts, "gives no usable junction");
 }
 
 Component* Diode::construct(std::string type, std::string id)
