@@ -6,9 +6,9 @@
 
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
-#include "framework/SizeLimit.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ void Stepper::setBipolar(bool bipolar)
 
 bool Stepper::setSteps(int steps)
 {
-    if (!size_within(Component::getId(), "Steps", steps, kMaxSteps, m_steps))
+    if (!accept_at_most(Component::getId(), "Steps", steps, kMaxSteps))
         return false;
     SimPause pause;
     int whole = steps - steps % 4;

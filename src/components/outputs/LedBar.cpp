@@ -5,9 +5,9 @@
 
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
-#include "framework/SizeLimit.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 LedBar::LedBar(std::string type, std::string id) : LedGroup(std::move(type), std::move(id))
 {
@@ -37,7 +37,7 @@ LedBar::~LedBar() = default;
 
 bool LedBar::setSize(int size)
 {
-    if (!size_within(getId(), "Size", size, kMaxSize, getSize()))
+    if (!accept_at_most(getId(), "Size", size, kMaxSize))
         return false;
     Simulator::stopCurrentRun();
     size = std::max(size, 1);
