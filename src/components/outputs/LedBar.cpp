@@ -1,7 +1,6 @@
 #include "components/outputs/LedBar.h"
 
 #include <algorithm>
-#include <iostream>
 
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
@@ -122,11 +121,8 @@ double LedBar::getMaxCurrent() const
 
 bool LedBar::setMaxCurrent(double amperes)
 {
-    if (!(amperes > 0)) {
-        std::cerr << "Error: " << getId() << " MaxCurrent: " << amperes << " is not above 0; kept " << getMaxCurrent()
-                  << std::endl;
+    if (!accept_above(getId(), "MaxCurrent", amperes, 0))
         return false;
-    }
     setEveryMaxCurrent(amperes);
     return true;
 }
