@@ -14,6 +14,7 @@
 #include "kernel/AnalogClock.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 namespace {
 
@@ -148,11 +149,8 @@ bool WaveGen::setPropStr(const std::string& name, const std::string& value)
     } catch (const std::exception&) {
         volts = NAN;
     }
-    if (!std::isfinite(volts)) {
-        std::cerr << "Error: " << CompBase::getId() << " Volt_Base: \"" << value << "\" is not a finite number"
-                  << std::endl;
-        return false;
-    }
+    if (!std::isfinite(volts))
+        return refuse_value(CompBase::getId(), "Volt_Base", value, kNotFinite);
     m_midVolt = volts;
     return true;
 }
