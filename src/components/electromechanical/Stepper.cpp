@@ -1,8 +1,6 @@
 #include "components/electromechanical/Stepper.h"
 
 #include <algorithm>
-#include <cmath>
-#include <iostream>
 
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
@@ -101,11 +99,8 @@ bool Stepper::setSteps(int steps)
 
 bool Stepper::setResistance(double ohms)
 {
-    if (!std::isfinite(ohms)) {
-        std::cerr << "Error: " << Component::getId() << " Resistance: " << ohms << " is not a finite number"
-                  << std::endl;
+    if (!accept_finite(Component::getId(), "Resistance", ohms))
         return false;
-    }
     ohms = std::max(ohms, 1e-12);
     if (ohms != m_resistance.load()) {
         m_resistance = ohms;
