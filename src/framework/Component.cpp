@@ -10,6 +10,7 @@
 #include "kernel/Simulator.h"
 #include "properties/numberText.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 #include "utils/utils.h"
 
 namespace {
@@ -133,9 +134,9 @@ const char* Component::leading_number(const std::string& text, double& number)
     errno = 0;
     const double read = strtod_c(begin, &end);
     if (end == begin)
-        return "it does not begin with a number";
+        return "does not begin with a number";
     if (errno == ERANGE || !std::isfinite(read))
-        return "it is not a finite number";
+        return kNotFinite;
     number = read;
     return nullptr;
 }

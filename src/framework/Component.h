@@ -136,8 +136,9 @@ protected:
     // The number a value text begins with, read as the C library reads one
     // (leading blanks skipped, whatever follows ignored), for the names a
     // class handles itself. Null when it is a finite number; otherwise why
-    // the text was not taken: "it does not begin with a number" or "it is
-    // not a finite number" (out of range, infinite or not a number).
+    // the text was not taken, as a refusal reason: "does not begin with a
+    // number" or "is not a finite number" (out of range, infinite or not a
+    // number).
     static const char* leading_number(const std::string& text, double& number);
 
     // The pin table, indexed by pin number; an entry may be null.

@@ -1,12 +1,12 @@
 #include "kernel/eLed.h"
 
 #include <cmath>
-#include <iostream>
 #include <limits>
 
 #include "kernel/Simulator.h"
 #include "kernel/eNode.h"
 #include "kernel/ePin.h"
+#include "properties/refusal.h"
 
 namespace {
 
@@ -167,11 +167,8 @@ void eLed::setThreshold(double volts)
 
 bool eLed::setMaxCur(double amperes)
 {
-    if (!(amperes > 0)) {
-        std::cerr << "Error: " << getId() << ": maximum current must be above 0 A, kept " << maxCur.load() << " A"
-                  << std::endl;
+    if (!accept_above(getId(), "MaxCurrent", amperes, 0))
         return false;
-    }
     maxCur.store(amperes);
     changed = true;
     return true;

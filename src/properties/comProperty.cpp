@@ -1,6 +1,7 @@
 #include "properties/comProperty.h"
 
 #include "properties/numberText.h"
+#include "properties/refusal.h"
 #include "properties/unitMultipliers.h"
 
 #include <cerrno>
@@ -81,8 +82,7 @@ double numProp::parseValue(const std::string& text, bool* ok)
     // unit, give no value a component can work with: refused here, once for
     // all, with a line that names the item, the property and the text.
     const auto refuseNotFinite = [&] {
-        std::cerr << "Error: " << (m_owner && !m_owner->empty() ? *m_owner + " " : std::string()) << m_name << ": \""
-                  << text << "\" is not a finite number" << std::endl;
+        refuse_value(m_owner ? *m_owner : std::string(), m_name, text, kNotFinite);
         if (ok)
             *ok = false;
         return 0.0;

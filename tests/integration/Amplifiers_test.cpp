@@ -92,7 +92,7 @@ TEST_F(Amplifiers, MultiplexerMovesTheInputBetweenItsLoads)
         .load("4", "Mux-1-pin1");
     start(c);
     ASSERT_TRUE(seen({{"Resistor-3-lPin", {4.99, 5.0}}, {"Resistor-4-lPin", {-0.001, 0.001}}}));
-    EXPECT_NE(engine->readLog().find("Error: Mux-2 Address_Bits: 40 refused"), std::string::npos);
+    EXPECT_NE(engine->readLog().find("Error: Mux-2 Address_Bits: \"40\" is more than 16\n"), std::string::npos);
 
     EXPECT_EQ(update("Rail-2", "Voltage", "5"), yes);
     ASSERT_TRUE(seen({{"Resistor-3-lPin", {-0.001, 0.001}}, {"Resistor-4-lPin", {4.99, 5.0}}}));

@@ -136,8 +136,8 @@ TEST_F(Connectors, SocketsCarryTheirContactsAcross)
     start(c);
     ASSERT_TRUE(seen({{record("1"), 3.3}, {record("2"), 1.5}, {record("3"), 2.5}, {record("4"), 4.0}}));
     const std::string log = engine->readLog();
-    for (const char* line : {"Error: Socket-3 Size: -1 is not within 0 to 256; kept 8\n",
-                             "Error: Socket-4 Size: 100000000 is not within 0 to 256; kept 8\n"})
+    for (const char* line : {"Error: Socket-3 Size: \"-1\" is not within 0 to 256\n",
+                             "Error: Socket-4 Size: \"100000000\" is not within 0 to 256\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << log;
 
     EXPECT_EQ(update("Socket-1", "Size", "8"), yes);

@@ -87,8 +87,8 @@ TEST_F(Packages, FilesFromTheDataFolderAndTheirMessages)
                   "Chip::initChip: Error: Not a valid Package file: " + pk + "/bad.package\n"
                   "Chip::initChip: No package files found.\n");
     EXPECT_EQ(linesWith("outside the data folders"),
-              "Error: Package-6 Package_File: \"" + outside + "\" is outside the data folders; kept \"\"\n"
-              "Error: Package-7 Package_File: \"data/../beside.package\" is outside the data folders; kept \"\"\n");
+              "Error: Package-6 Package_File: \"" + outside + "\" is outside the data folders\n"
+              "Error: Package-7 Package_File: \"data/../beside.package\" is outside the data folders\n");
     EXPECT_EQ(linesWith("notAPackage"), "");
     EXPECT_NE(linesWith("Creating Component: Package Package-2"), "");
 }

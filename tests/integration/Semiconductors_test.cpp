@@ -111,7 +111,8 @@ TEST_F(Semiconductors, ZenerAndDiodeHoldTheirVoltages)
                       {"Zener-2-rPin", {4.69, 4.73}},
                       {"Zener-3-rPin", {5.59, 5.63}},
                       {"Diode-1-lPin", {0.51, 0.54}}}));
-    EXPECT_NE(engine->readLog().find("Error: Zener-3 Zener_Volt: \"abc\" refused"), std::string::npos);
+    EXPECT_NE(engine->readLog().find("Error: Zener-3 Zener_Volt: \"abc\" does not begin with a number\n"),
+              std::string::npos);
 
     EXPECT_EQ(update("Zener-1", "BrkDownV", "3.3"), yes);
     ASSERT_TRUE(seen({{"Zener-1-rPin", {3.29, 3.33}}}));

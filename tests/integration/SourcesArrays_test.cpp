@@ -155,8 +155,7 @@ TEST_F(SourcesArrays, ResistorArrays)
     update("ResistorDip-1", "PuVolt", "inf", false);
     update("ResistorDip-2", "Resistance", "2000");
     streams(3.3 / 3000, "Wire-2");
-    EXPECT_NE(engine->readLog().find("Error: ResistorDip-1 Size: \"257\" is more than 256 resistors"),
-              std::string::npos);
+    EXPECT_NE(engine->readLog().find("Error: ResistorDip-1 Size: \"257\" is more than 256\n"), std::string::npos);
 
     update("ResistorDip-1", "Size", "4");
     EXPECT_TRUE(host->drainUntilQuiet()) << "the run did not stop";

@@ -158,7 +158,7 @@ TEST_F(Switches, StructuralUpdatesStopTheRunAndBadValuesAreRefused)
         start(circuit);
         ASSERT_TRUE(seen({{"Led-2", "83"}}));
         EXPECT_EQ(update("Toggle-2", "Poles", "100000"), no);
-        EXPECT_TRUE(engine->waitForLog("Error: Toggle-2 Poles: 100000 is more than 64; kept 1\n"));
+        EXPECT_TRUE(engine->waitForLog("Error: Toggle-2 Poles: \"100000\" is more than 64\n"));
         ASSERT_TRUE(seen({{"Led-2", "83"}})) << "the run stopped";
         // The present value changes nothing.
         EXPECT_EQ(update("Toggle-2", property, property == std::string("DT") ? "false" : "1"), yes);

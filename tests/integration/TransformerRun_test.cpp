@@ -311,9 +311,14 @@ TEST_F(TransformerRun, UnusableDescriptionsAreRefusedAtLoadAndTheDefaultsWork)
     EXPECT_GE(follow(meters, 2e-3), 2e-3);
 
     const std::string log = engine->readLog();
-    EXPECT_NE(log.find("Error: Transformer-1 Primary: \"1,x\" refused"), std::string::npos) << log;
-    EXPECT_NE(log.find("Error: Transformer-2 Secondary: \"" + colliding + "\" refused"), std::string::npos);
-    EXPECT_NE(log.find("Error: Transformer-3 Secondary: \"" + tooMany + "\" refused"), std::string::npos);
+    EXPECT_NE(log.find("Error: Transformer-1 Primary: \"1,x\" holds \"x\", which does not begin with a number\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Error: Transformer-2 Secondary: \"" + colliding
+                       + "\" would give two pins the id \"Transformer-2-S110Pin\"\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("Error: Transformer-3 Secondary: \"" + tooMany + "\" has more than 64 windings\n"),
+              std::string::npos);
     EXPECT_NE(log.find("Error: Transformer-4: the inductance matrix of its windings is singular"), std::string::npos);
 }
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -300,15 +302,16 @@ TEST_F(LedTest, SetResKeepsAHostPauseAndReEvaluatesAtOnce)
 
 TEST_F(LedTest, MaximumCurrentOfZeroOrLessIsRefused)
 {
-    const double refused[] = {0.0, -0.01, std::numeric_limits<double>::quiet_NaN()};
+    const std::pair<double, const char*> refused[] = {
+        {0.0, "0"}, {-0.01, "-0.01"}, {std::numeric_limits<double>::quiet_NaN(), "nan"}};
     LedUnderTest& l = ledOnNetA();
-    for (double value : refused) {
+    for (const auto& [value, text] : refused) {
         StderrCapture err;
         l.changed = false;
         l.setMaxCur(value);
         EXPECT_DOUBLE_EQ(l.getMaxCur(), 0.03) << value;
         EXPECT_FALSE(l.changed) << value;
-        EXPECT_NE(err.text().find("Led-1"), std::string::npos) << value;
+        EXPECT_EQ(err.text(), "Error: Led-1 MaxCurrent: \"" + std::string(text) + "\" is not above 0\n");
     }
     l.setMaxCur(0.02);
     EXPECT_DOUBLE_EQ(l.getMaxCur(), 0.02);

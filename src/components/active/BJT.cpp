@@ -1,9 +1,9 @@
 #include "components/active/BJT.h"
 
-#include "components/active/Refusal.h"
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 BJT::BJT(std::string type, std::string id) : Component(std::move(type), id), eBJT(id)
 {
@@ -38,14 +38,14 @@ void BJT::updateStep()
 bool BJT::setGain(double gain)
 {
     eBJT::setGain(gain);
-    return getGain() == gain || refuse_value(Component::getId(), "Gain", gain, "the gain must be above 0");
+    return getGain() == gain || refuse_value(Component::getId(), "Gain", gain, "is not above 0");
 }
 
 bool BJT::setThreshold(double volts)
 {
     eBJT::setThreshold(volts);
     return getThreshold() == volts
-           || refuse_value(Component::getId(), "Vcrit", volts, "it gives no usable saturation current");
+           || refuse_value(Component::getId(), "Vcrit", volts, "gives no usable saturation current");
 }
 
 ITEM_CLASS(BJT, "BJT")

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "components/active/Refusal.h"
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
 #include "kernel/DiodeModel.h"
 #include "kernel/eNode.h"
 #include "kernel/midNode.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 Diode::Diode(std::string type, std::string id, bool zener)
     : eDiode(id), LinkedComponent(std::move(type), id, "Link"), m_zener(zener)
@@ -100,7 +100,7 @@ bool Diode::setZenerVolt(const std::string& value)
     // The attribute is this class's own: it answers true also when the text
     // is refused (with one line), so the loader does not try it again.
     if (const char* reason = leading_number(value, volts))
-        refuse_value(Component::getId(), "Zener_Volt", "\"" + value + "\"", reason);
+        refuse_value(Component::getId(), "Zener_Volt", value, reason);
     else
         setBrkDownV(volts);
     return true;
@@ -117,7 +117,7 @@ bool Diode::setThreshold(double volts)
     // The saturation current follows from the threshold; it stays only when
     // the value was refused (or asks for the threshold the diode has).
     return getSatCur() != before || std::fabs(getThreshold() - volts) < 1e-9
-           || refuse_value(Component::getId(), "Threshold", volts, "it gives no usable junction");
+           || refuse_value(Component::getId(), "Threshold", volts, "gives no usable junction");
 }
 
 bool Diode::setSatCur(double amperes)
@@ -126,7 +126,7 @@ bool Diode::setSatCur(double amperes)
         return true;  // ignored, as the element does
     eDiode::setSatCur(amperes);
     return getSatCur() == amperes
-           || refuse_value(Component::getId(), "SatCurrent", amperes, "it gives no usable junction");
+           || refuse_value(Component::getId(), "SatCurrent", amperes, "gives no usable junction");
 }
 
 bool Diode::setEmCoef(double emission)
@@ -134,15 +134,14 @@ bool Diode::setEmCoef(double emission)
     if (!(emission >= 0.01))
         return true;  // ignored, as the element does
     eDiode::setEmCoef(emission);
-    return getEmCoef() == emission
-           || refuse_value(Component::getId(), "EmCoef", emission, "it gives no usable junction");
+    return getEmCoef() == emission || refuse_value(Component::getId(), "EmCoef", emission, "gives no usable junction");
 }
 
 bool Diode::setBrkDownV(double volts)
 {
     eDiode::setBrkDownV(volts);
     return getBrkDownV() == std::fabs(volts)
-           || refuse_value(Component::getId(), "BrkDownV", volts, "it gives no usable junction");
+           || refuse_value(Component::getId(), "BrkDownV", volts, "gives no usable junction");
 }
 
 Component* Diode::construct(std::string type, std::string id)

@@ -1,9 +1,9 @@
 #include "components/active/Mosfet.h"
 
-#include "components/active/Refusal.h"
 #include "framework/IoPin.h"
 #include "framework/ItemClasses.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 Mosfet::Mosfet(std::string type, std::string id) : Component(std::move(type), id), eMosfet(id)
 {
@@ -43,7 +43,7 @@ void Mosfet::updateStep()
 bool Mosfet::setThreshold(double volts)
 {
     if (volts >= 10)
-        return refuse_value(Component::getId(), "Threshold", volts, "the threshold must be below 10 V");
+        return refuse_value(Component::getId(), "Threshold", volts, "is not below 10");
     eMosfet::setThreshold(volts);
     return true;
 }

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "components/active/Refusal.h"
 #include "framework/Circuit.h"
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"
 #include "kernel/eResistor.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 namespace {
 
@@ -47,10 +47,9 @@ eResistor* MuxAnalog::getChannelResistor(int channel) const
 
 bool MuxAnalog::setAddrBits(int bits)
 {
-    if (bits > kMaxAddrBits) {
-        return refuse_value(Component::getId(), "Address_Bits", std::to_string(bits),
-                            "more than 16 address bits (every channel is built at once)");
-    }
+    // Every channel is built at once.
+    if (!accept_at_most(Component::getId(), "Address_Bits", bits, kMaxAddrBits))
+        return false;
     if (bits != m_addrBits)
         setupAddress(bits);
     return true;
@@ -58,8 +57,9 @@ bool MuxAnalog::setAddrBits(int bits)
 
 bool MuxAnalog::setImpedance(double ohms)
 {
-    if (!(ohms > 0) || !std::isfinite(ohms))
-        return refuse_value(Component::getId(), "Impedance", ohms, "the impedance must be above 0");
+    if (!accept_finite(Component::getId(), "Impedance", ohms)
+        || !accept_above(Component::getId(), "Impedance", ohms, 0))
+        return false;
     m_admit = 1 / ohms;
     eElement::changed = true;
     return true;

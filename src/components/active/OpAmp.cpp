@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "components/active/Refusal.h"
 #include "framework/IoPin.h"
 #include "framework/ItemClasses.h"
 #include "kernel/Simulator.h"
 #include "kernel/eNode.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 namespace {
 
@@ -54,8 +54,8 @@ OpAmp::~OpAmp() = default;
 
 bool OpAmp::setGain(double gain)
 {
-    if (!(gain >= 0))
-        return refuse_value(Component::getId(), "Gain", gain, "the gain must not be negative");
+    if (!accept_at_least(Component::getId(), "Gain", gain, 0))
+        return false;
     m_gain = gain;
     eElement::changed = true;
     return true;

@@ -1,11 +1,11 @@
 #include "components/electromechanical/ConnBase.h"
 
 #include <algorithm>
-#include <iostream>
 
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 ConnBase::ConnBase(std::string type, std::string id) : Component(std::move(type), id), eElement(id)
 {
@@ -19,11 +19,8 @@ ConnBase::ConnBase(std::string type, std::string id) : Component(std::move(type)
 
 bool ConnBase::setSize(int size)
 {
-    if (size < 0 || size > kMaxSize) {
-        std::cerr << "Error: " << Component::getId() << " Size: " << size << " is not within 0 to " << kMaxSize
-                  << "; kept " << m_size << std::endl;
+    if (!accept_within(Component::getId(), "Size", size, 0, kMaxSize))
         return false;
-    }
     if (size == 0)
         size = 8;
     if (size != m_size)

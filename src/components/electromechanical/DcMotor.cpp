@@ -1,12 +1,12 @@
 #include "components/electromechanical/DcMotor.h"
 
 #include <cmath>
-#include <iostream>
 
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 DcMotor::DcMotor(std::string type, std::string id) : LinkedComponent(std::move(type), id, "Link"), eResistor(id)
 {
@@ -38,11 +38,8 @@ void DcMotor::setRpm(int rpm)
 
 bool DcMotor::setVoltNominal(double volts)
 {
-    if (volts == 0 || !std::isfinite(volts)) {
-        std::cerr << "Error: " << Component::getId() << " Volt_Nominal: " << volts
-                  << " would make the speed not a number; kept " << m_voltNominal.load() << std::endl;
-        return false;
-    }
+    if (volts == 0 || !std::isfinite(volts))
+        return refuse_value(Component::getId(), "Volt_Nominal", volts, "would make the speed not a number");
     m_voltNominal = volts;
     return true;
 }

@@ -11,6 +11,7 @@
 #include "framework/ItemClasses.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 #include "utils/utils.h"
 
 namespace {
@@ -151,10 +152,8 @@ void Ds18b20::setRomText(std::string text)
 
 bool Ds18b20::setTemp(double celsius)
 {
-    if (!std::isfinite(celsius)) {
-        std::cerr << "Error: " << Component::getId() << " Temp: " << celsius << " is not a finite number" << std::endl;
+    if (!accept_finite(Component::getId(), "Temp", celsius))
         return false;
-    }
     m_temp = celsius;
     return true;
 }

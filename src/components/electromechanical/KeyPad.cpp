@@ -2,9 +2,9 @@
 
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
-#include "framework/SizeLimit.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 KeyPad::KeyPad(std::string type, std::string id) : Component(std::move(type), id), eElement(id)
 {
@@ -20,7 +20,7 @@ KeyPad::KeyPad(std::string type, std::string id) : Component(std::move(type), id
 
 bool KeyPad::setLines(const char* property, int& field, int lines)
 {
-    if (!size_within(Component::getId(), property, lines, kMaxLines, field))
+    if (!accept_at_most(Component::getId(), property, lines, kMaxLines))
         return false;
     field = lines < 1 ? 1 : lines;
     setupButtons();

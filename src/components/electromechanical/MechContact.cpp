@@ -1,10 +1,10 @@
 #include "components/electromechanical/MechContact.h"
 
 #include "framework/Pin.h"
-#include "framework/SizeLimit.h"
 #include "kernel/Simulator.h"
 #include "kernel/eResistor.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 MechContact::MechContact(std::string type, std::string id) : Component(std::move(type), id), eElement(id)
 {
@@ -95,7 +95,7 @@ void MechContact::setupSingleContact()
 
 bool MechContact::setPoles(int poles)
 {
-    if (!size_within(Component::getId(), "Poles", poles, kMaxPoles, m_poles))
+    if (!accept_at_most(Component::getId(), "Poles", poles, kMaxPoles))
         return false;
     if (poles < 1)
         poles = 1;

@@ -5,8 +5,8 @@
 #include "framework/IoPin.h"
 #include "framework/ItemClasses.h"
 #include "kernel/Simulator.h"
-#include "properties/numberText.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 Servo::Servo(std::string type, std::string id) : LogicComponent(std::move(type), std::move(id))
 {
@@ -38,18 +38,18 @@ std::uint64_t Servo::nowUs()
 
 bool Servo::setSpeed(double seconds)
 {
-    if (!std::isfinite(seconds))
-        return refuse("Speed", format_double(seconds), "is not a finite number");
-    if (seconds < 0)
-        return refuse("Speed", format_double(seconds), "is below 0: the shaft would move away from its target");
+    // Below 0 the shaft would move away from its target.
+    if (!accept_finite(Component::getId(), "Speed", seconds)
+        || !accept_at_least(Component::getId(), "Speed", seconds, 0))
+        return false;
     m_speed = seconds;
     return true;
 }
 
 bool Servo::setMinPulse(double us)
 {
-    if (!std::isfinite(us))
-        return refuse("MinPulse", format_double(us), "is not a finite number");
+    if (!accept_finite(Component::getId(), "MinPulse", us))
+        return false;
     if (us < m_maxPulse.load())
         m_minPulse = us;
     return true;
@@ -57,8 +57,8 @@ bool Servo::setMinPulse(double us)
 
 bool Servo::setMaxPulse(double us)
 {
-    if (!std::isfinite(us))
-        return refuse("MaxPulse", format_double(us), "is not a finite number");
+    if (!accept_finite(Component::getId(), "MaxPulse", us))
+        return false;
     if (us > m_minPulse.load())
         m_maxPulse = us;
     return true;

@@ -1,14 +1,12 @@
 #include "components/electromechanical/Stepper.h"
 
 #include <algorithm>
-#include <cmath>
-#include <iostream>
 
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
-#include "framework/SizeLimit.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 namespace {
 
@@ -89,7 +87,7 @@ void Stepper::setBipolar(bool bipolar)
 
 bool Stepper::setSteps(int steps)
 {
-    if (!size_within(Component::getId(), "Steps", steps, kMaxSteps, m_steps))
+    if (!accept_at_most(Component::getId(), "Steps", steps, kMaxSteps))
         return false;
     SimPause pause;
     int whole = steps - steps % 4;
@@ -104,11 +102,8 @@ bool Stepper::setSteps(int steps)
 
 bool Stepper::setResistance(double ohms)
 {
-    if (!std::isfinite(ohms)) {
-        std::cerr << "Error: " << Component::getId() << " Resistance: " << ohms << " is not a finite number"
-                  << std::endl;
+    if (!accept_finite(Component::getId(), "Resistance", ohms))
         return false;
-    }
     ohms = std::max(ohms, 1e-12);
     if (ohms != m_resistance.load()) {
         m_resistance = ohms;

@@ -4,10 +4,10 @@
 
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
-#include "framework/SizeLimit.h"
 #include "kernel/Simulator.h"
 #include "kernel/eNode.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 SwitchDip::SwitchDip(std::string type, std::string id) : Component(std::move(type), id), eElement(id)
 {
@@ -29,7 +29,7 @@ SwitchDip::~SwitchDip() = default;
 
 bool SwitchDip::setSize(int size)
 {
-    if (!size_within(Component::getId(), "Size", size, kMaxSize, getSize()))
+    if (!accept_at_most(Component::getId(), "Size", size, kMaxSize))
         return false;
     Simulator::stopCurrentRun();
     if (size == 0)

@@ -4,8 +4,8 @@
 
 #include "framework/IoPin.h"
 #include "framework/ItemClasses.h"
-#include "properties/numberText.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 ADC::ADC(std::string type, std::string id) : LogicComponent(std::move(type), std::move(id))
 {
@@ -22,9 +22,8 @@ ADC::ADC(std::string type, std::string id) : LogicComponent(std::move(type), std
 
 bool ADC::setNumBits(int bits)
 {
-    if (bits < 1 || bits > kMaxBits) {
-        return refuse("Num_Bits", std::to_string(bits), "is not a bit count from 1 to " + std::to_string(kMaxBits));
-    }
+    if (!accept_within(Component::getId(), "Num_Bits", bits, 1, kMaxBits))
+        return false;
     // The rebuild stops a running run before the step could read the new
     // full scale.
     setNumOutputs(bits, "D", 0, 0);
@@ -35,8 +34,8 @@ bool ADC::setNumBits(int bits)
 
 bool ADC::setVref(double volts)
 {
-    if (!(volts > 0))
-        return refuse("Vref", format_double(volts), "is not a reference voltage above 0");
+    if (!accept_above(Component::getId(), "Vref", volts, 0))
+        return false;
     m_vRef = volts;
     return true;
 }

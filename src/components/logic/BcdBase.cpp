@@ -6,6 +6,7 @@
 
 #include "framework/IoPin.h"
 #include "kernel/Simulator.h"
+#include "properties/refusal.h"
 #include "utils/utils.h"
 
 namespace {
@@ -60,7 +61,8 @@ bool BcdBase::setCustomSegments(std::string text)
             }
             const std::optional<long long> value = leading_integer(pieces[k]);
             if (!value)
-                return refuse("Custom_Segments", text, "holds \"" + pieces[k] + "\", which is not a number");
+                return refuse_value(Component::getId(), "Custom_Segments", text,
+                                    "holds \"" + pieces[k] + "\", which is not a number");
             m_segmentTable[k] = static_cast<std::uint8_t>(*value & 0xFF);
         }
     }

@@ -2,11 +2,11 @@
 
 #include <limits>
 
-#include "components/logic/LogicFamily.h"
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 Bus::Bus(std::string type, std::string id) : Component(std::move(type), id), eElement(id)
 {
@@ -33,15 +33,13 @@ bool Bus::bitsFit(int lines, int startBit, const std::string& property, int valu
     const long long lastBit = static_cast<long long>(startBit) + lines - 1;
     if (lastBit <= std::numeric_limits<int>::max())
         return true;
-    return refuse_value(getId(), property, std::to_string(value), "would carry a line's bit number past 2147483647");
+    return refuse_value(getId(), property, value, "would carry a line's bit number past 2147483647");
 }
 
 bool Bus::setNumLines(int lines)
 {
-    if (lines < 1 || lines > kMaxLines) {
-        return refuse_value(getId(), "Num_Bits", std::to_string(lines),
-                            "is not a line count from 1 to " + std::to_string(kMaxLines));
-    }
+    if (!accept_within(getId(), "Num_Bits", lines, 1, kMaxLines))
+        return false;
     if (!bitsFit(lines, m_startBit, "Num_Bits", lines))
         return false;
     if (lines == m_numLines)

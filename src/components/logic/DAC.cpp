@@ -7,6 +7,7 @@
 #include "framework/ItemClasses.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 DAC::DAC(std::string type, std::string id) : LogicComponent(std::move(type), std::move(id))
 {
@@ -24,9 +25,8 @@ DAC::DAC(std::string type, std::string id) : LogicComponent(std::move(type), std
 
 bool DAC::setNumBits(int bits)
 {
-    if (bits < 1 || bits > kMaxBits) {
-        return refuse("Num_Bits", std::to_string(bits), "is not a bit count from 1 to " + std::to_string(kMaxBits));
-    }
+    if (!accept_within(Component::getId(), "Num_Bits", bits, 1, kMaxBits))
+        return false;
     // The rebuild stops a running run before the step could read the new
     // full scale.
     setNumInputs(bits, "D", 0, 0);

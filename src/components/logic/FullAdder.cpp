@@ -6,6 +6,7 @@
 #include "framework/ItemClasses.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 FullAdder::FullAdder(std::string type, std::string id) : LogicComponent(std::move(type), id)
 {
@@ -25,8 +26,8 @@ FullAdder::FullAdder(std::string type, std::string id) : LogicComponent(std::mov
 
 bool FullAdder::setBits(int bits)
 {
-    if (bits > kMaxBits)
-        return refuse("Bits", std::to_string(bits), "is more than " + std::to_string(kMaxBits) + " bits");
+    if (!accept_at_most(Component::getId(), "Bits", bits, kMaxBits))
+        return false;
     const int n = bits < 1 ? 1 : bits;
     if (n == m_bits)
         return true;

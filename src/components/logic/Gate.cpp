@@ -2,6 +2,7 @@
 
 #include "framework/IoPin.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 Gate::Gate(std::string type, std::string id, int minInputs)
     : LogicComponent(std::move(type), std::move(id)), m_minInputs(minInputs)
@@ -12,11 +13,8 @@ Gate::Gate(std::string type, std::string id, int minInputs)
 
 bool Gate::setNumInputs(int count)
 {
-    if (count < m_minInputs || count > kMaxInputs) {
-        return refuse(
-            "Num_Inputs", std::to_string(count),
-            "is not an input count from " + std::to_string(m_minInputs) + " to " + std::to_string(kMaxInputs));
-    }
+    if (!accept_within(Component::getId(), "Num_Inputs", count, m_minInputs, kMaxInputs))
+        return false;
     return IoComponent::setNumInputs(count, "", 0, 0);
 }
 

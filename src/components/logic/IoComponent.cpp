@@ -5,8 +5,8 @@
 
 #include "framework/IoPin.h"
 #include "kernel/Simulator.h"
-#include "properties/numberText.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 namespace {
 
@@ -21,11 +21,6 @@ std::uint64_t pin_edge_time(double familyPs)
 IoComponent::IoComponent(std::string type, std::string id) : Component(std::move(type), std::move(id)), LogicFamily() {}
 
 IoComponent::~IoComponent() = default;
-
-bool IoComponent::refuse(const std::string& property, const std::string& text, const std::string& reason) const
-{
-    return refuse_value(Component::getId(), property, text, reason);
-}
 
 std::vector<Pin*> IoComponent::getPins()
 {
@@ -82,8 +77,8 @@ bool IoComponent::setNumOutputs(int count, const std::string& label, int start, 
 
 bool IoComponent::setNumPins(std::vector<IoPin*>& list, int count, const std::string&, int start, bool out, int number)
 {
-    if (count < 0)
-        return refuse(out ? "outputs" : "inputs", std::to_string(count), "is not a pin count");
+    if (!accept_at_least(Component::getId(), out ? "outputs" : "inputs", count, 0))
+        return false;
     Simulator::stopCurrentRun();
 
     // The old pins go with their wires before the new ones take their ids:
@@ -281,8 +276,8 @@ void IoComponent::setOpenCollector(bool open)
 
 bool IoComponent::setOenImped(double ohms)
 {
-    if (!(ohms > 0))
-        return refuse("Oen_Imped", format_double(ohms), "is not an impedance above 0");
+    if (!accept_above(Component::getId(), "Oen_Imped", ohms, 0))
+        return false;
     m_oenImped = ohms;
     SimPause pause;
     forEachPin([ohms](IoPin* pin) { pin->setOpenImp(ohms); });

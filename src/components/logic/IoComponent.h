@@ -109,9 +109,6 @@ public:
 
 protected:
     std::string familyOwner() const override { return Component::getId(); }
-    // Logs the refusal of a value of one of this device's properties and
-    // returns false.
-    bool refuse(const std::string& property, const std::string& text, const std::string& reason) const;
     // Writes the family's thresholds and levels (and impedances) into a pin.
     void applyFamily(IoPin* pin);
     // Stores a bounded value and writes it into every pin, pausing a running

@@ -3,6 +3,7 @@
 #include "framework/IoPin.h"
 #include "framework/ItemClasses.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 LatchD::LatchD(std::string type, std::string id) : LogicComponent(std::move(type), id)
 {
@@ -27,10 +28,8 @@ LatchD::LatchD(std::string type, std::string id) : LogicComponent(std::move(type
 
 bool LatchD::setChannels(int channels)
 {
-    if (channels <= 0 || channels > kMaxOutputs) {
-        return refuse("Channels", std::to_string(channels),
-                      "is not a channel count from 1 to " + std::to_string(kMaxOutputs));
-    }
+    if (!accept_within(Component::getId(), "Channels", channels, 1, kMaxOutputs))
+        return false;
     if (channels == m_channels)
         return true;
     setNumInputs(channels, "D", 0, 0);

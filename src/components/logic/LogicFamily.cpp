@@ -9,6 +9,7 @@
 
 #include "framework/Circuit.h"
 #include "properties/numberText.h"
+#include "properties/refusal.h"
 #include "utils/utils.h"
 
 namespace {
@@ -80,14 +81,6 @@ double* row_field(LogicFamilyData& row, const std::string& key)
 }
 
 }  // namespace
-
-bool refuse_value(const std::string& owner, const std::string& property, const std::string& text,
-                  const std::string& reason)
-{
-    std::cerr << "Error: " << (owner.empty() ? std::string() : owner + " ") << property << ": \"" << text << "\" "
-              << reason << std::endl;
-    return false;
-}
 
 LogicFamily::LogicFamily()
 {

@@ -128,9 +128,3 @@ protected:
     double m_outPullups = 0;
     std::string m_familyName = "Custom";
 };
-
-// Writes the line of a refused property value, `Error: <owner> <property>:
-// "<text>" <reason>`, to standard error and returns false, for setters that
-// refuse.
-bool refuse_value(const std::string& owner, const std::string& property, const std::string& text,
-                  const std::string& reason);

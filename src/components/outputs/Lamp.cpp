@@ -1,13 +1,13 @@
 #include "components/outputs/Lamp.h"
 
 #include <cmath>
-#include <iostream>
 #include <limits>
 
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 namespace {
 
@@ -43,11 +43,8 @@ Lamp::~Lamp() = default;
 
 bool Lamp::setMaxCurrent(double amperes)
 {
-    if (!(amperes > 0)) {
-        std::cerr << "Error: " << Component::getId() << " MaxCurrent: " << amperes << " is not above 0; kept "
-                  << m_maxCurrent.load() << std::endl;
+    if (!accept_above(Component::getId(), "MaxCurrent", amperes, 0))
         return false;
-    }
     m_maxCurrent.store(amperes);
     return true;
 }

@@ -1,13 +1,12 @@
 #include "components/outputs/LedBar.h"
 
 #include <algorithm>
-#include <iostream>
 
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
-#include "framework/SizeLimit.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 LedBar::LedBar(std::string type, std::string id) : LedGroup(std::move(type), std::move(id))
 {
@@ -37,7 +36,7 @@ LedBar::~LedBar() = default;
 
 bool LedBar::setSize(int size)
 {
-    if (!size_within(getId(), "Size", size, kMaxSize, getSize()))
+    if (!accept_at_most(getId(), "Size", size, kMaxSize))
         return false;
     Simulator::stopCurrentRun();
     size = std::max(size, 1);
@@ -122,11 +121,8 @@ double LedBar::getMaxCurrent() const
 
 bool LedBar::setMaxCurrent(double amperes)
 {
-    if (!(amperes > 0)) {
-        std::cerr << "Error: " << getId() << " MaxCurrent: " << amperes << " is not above 0; kept " << getMaxCurrent()
-                  << std::endl;
+    if (!accept_above(getId(), "MaxCurrent", amperes, 0))
         return false;
-    }
     setEveryMaxCurrent(amperes);
     return true;
 }

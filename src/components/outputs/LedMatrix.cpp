@@ -4,9 +4,9 @@
 
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
-#include "framework/SizeLimit.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 LedMatrix::LedMatrix(std::string type, std::string id) : LedGroup(std::move(type), id), eElement(id)
 {
@@ -48,7 +48,7 @@ bool LedMatrix::resize(const char* property, int requested, int present, int row
     // Compared before the correction: 0 with one line does rebuild.
     if (requested == present)
         return true;
-    if (!size_within(Component::getId(), property, requested, kMaxLines, present))
+    if (!accept_at_most(Component::getId(), property, requested, kMaxLines))
         return false;
     Simulator::stopCurrentRun();
     deleteMatrix();

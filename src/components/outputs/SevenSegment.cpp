@@ -4,9 +4,9 @@
 
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
-#include "framework/SizeLimit.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ SevenSegment::~SevenSegment() = default;
 
 bool SevenSegment::setNumDisplays(int count)
 {
-    if (!size_within(Component::getId(), "NumDisplays", count, kMaxDisplays, m_count))
+    if (!accept_at_most(Component::getId(), "NumDisplays", count, kMaxDisplays))
         return false;
     count = std::max(count, 1);
     if (count == m_count)

@@ -1,13 +1,13 @@
 #include "components/passive/ResistorDip.h"
 
 #include <algorithm>
-#include <iostream>
 
 #include "framework/ItemClasses.h"
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"
 #include "kernel/eResistor.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 eNode ResistorDip::pullUpNode("");
 
@@ -44,11 +44,8 @@ void ResistorDip::setResistance(double ohms)
 
 bool ResistorDip::setSize(int size)
 {
-    if (size > kMaxSize) {
-        std::cerr << "Error: " << Component::getId() << " Size: \"" << size << "\" is more than " << kMaxSize
-                  << " resistors; the array keeps " << m_size << std::endl;
+    if (!accept_at_most(Component::getId(), "Size", size, kMaxSize))
         return false;
-    }
     if (size <= 0 || size == m_size)
         return true;
     Simulator::stopCurrentRun();

@@ -14,6 +14,7 @@
 #include "kernel/eCoil.h"
 #include "properties/numberText.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 #include "utils/utils.h"
 
 namespace {
@@ -44,12 +45,12 @@ std::string read_turns(const std::string& piece, double& turns)
         first < piece.size()
         && (is_digit(piece[first]) || (piece[first] == '.' && first + 1 < piece.size() && is_digit(piece[first + 1])));
     if (!number)
-        return "\"" + piece + "\" does not begin with a number";
+        return "holds \"" + piece + "\", which does not begin with a number";
     char* end = nullptr;
     errno = 0;
     turns = strtod_c(piece.c_str(), &end);
     if (errno == ERANGE)
-        return "\"" + piece + "\" is out of range";
+        return "holds \"" + piece + "\", which is out of range";
     return {};
 }
 
@@ -121,13 +122,13 @@ std::string check_description(const std::string& text, const std::string& prefix
     if (!fault.empty())
         return fault;
     if (description.windings > Transformer::kMaxWindings)
-        return "more than " + std::to_string(Transformer::kMaxWindings) + " windings";
+        return "has more than " + std::to_string(Transformer::kMaxWindings) + " windings";
     if (description.segments.size() > static_cast<std::size_t>(Transformer::kMaxSegments))
-        return "more than " + std::to_string(Transformer::kMaxSegments) + " segments";
+        return "has more than " + std::to_string(Transformer::kMaxSegments) + " segments";
     std::unordered_set<std::string> seen;
     for (const std::string& id : pin_ids(prefix, description)) {
         if (!seen.insert(id).second)
-            return "two pins would get the id \"" + id + "\"";
+            return "would give two pins the id \"" + id + "\"";
     }
     return {};
 }
@@ -166,10 +167,8 @@ Transformer::~Transformer() = default;
 
 bool Transformer::setCoupCoeff(double k)
 {
-    if (!std::isfinite(k)) {
-        std::cerr << "Error: " << CompBase::getId() << " CoupCoeff: " << k << " is not a finite number" << std::endl;
+    if (!accept_finite(CompBase::getId(), "CoupCoeff", k))
         return false;
-    }
     if (k == m_coupCoeff)
         return true;
     Simulator::stopCurrentRun();
@@ -181,11 +180,9 @@ bool Transformer::setCoupCoeff(double k)
 // invert); a negative one makes the winding currents grow without bound.
 bool Transformer::setBaseInd(double inductance)
 {
-    if (!(inductance > 0) || !std::isfinite(inductance)) {
-        std::cerr << "Error: " << CompBase::getId() << " BaseInd: " << format_double(inductance)
-                  << " H refused: the base inductance must be above 0 H" << std::endl;
+    if (!accept_finite(CompBase::getId(), "BaseInd", inductance)
+        || !accept_above(CompBase::getId(), "BaseInd", inductance, 0))
         return false;
-    }
     if (inductance == m_baseInd)
         return true;
     Simulator::stopCurrentRun();
@@ -213,11 +210,8 @@ bool Transformer::setSide(TransformerSide& side, std::string description, const 
     if (description.empty())
         description = " ";
     const std::string fault = check_description(description, side.pinPrefix);
-    if (!fault.empty()) {
-        std::cerr << "Error: " << CompBase::getId() << " " << property << ": \"" << description
-                  << "\" refused: " << fault << std::endl;
-        return false;
-    }
+    if (!fault.empty())
+        return refuse_value(CompBase::getId(), property, description, fault);
     side.description = std::move(description);
     rebuild();
     return true;

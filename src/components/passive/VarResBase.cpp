@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"
-#include "properties/numberText.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 namespace {
 
@@ -96,12 +95,8 @@ bool VarResBase::setMinVal(double value)
 
 bool VarResBase::setRange(double min, double max, const std::string& property, double asked)
 {
-    if (!std::isfinite(max - min)) {
-        std::cerr << "Error: " << Dialed::getId() << " " << property << ": \"" << format_double(asked)
-                  << "\" would make a range wider than a number can hold; the range stays " << format_double(m_minVal)
-                  << " to " << format_double(m_maxVal) << std::endl;
-        return false;
-    }
+    if (!std::isfinite(max - min))
+        return refuse_value(Dialed::getId(), property, asked, "would make a range wider than a number can hold");
     m_minVal = min;
     m_maxVal = max;
     reapplyVal();

@@ -13,6 +13,7 @@
 #include "kernel/AnalogClock.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 namespace {
 
@@ -68,11 +69,8 @@ WaveGen::~WaveGen()
 bool WaveGen::setVoltBase(const std::string& value)
 {
     double volts = 0;
-    if (leading_number(value, volts)) {
-        std::cerr << "Error: " << CompBase::getId() << " Volt_Base: \"" << value << "\" is not a finite number"
-                  << std::endl;
-        return false;
-    }
+    if (leading_number(value, volts))
+        return refuse_value(CompBase::getId(), "Volt_Base", value, kNotFinite);
     m_midVolt = volts;
     return true;
 }

@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 
 namespace {
 
@@ -73,11 +73,8 @@ bool LogicSubc::setTime(std::uint64_t& field, double seconds, const std::string&
     // 2^64 ps: the first count that does not fit.
     constexpr double kBeyond = 18446744073709551616.0;
     const double picoseconds = seconds * 1e12;
-    if (!std::isfinite(picoseconds) || picoseconds >= kBeyond) {
-        std::cerr << "Error: " << Component::getId() << " " << property << ": " << seconds
-                  << " s is more than 2^64 ps; kept " << field << " ps" << std::endl;
-        return false;
-    }
+    if (!std::isfinite(picoseconds) || picoseconds >= kBeyond)
+        return refuse_value(Component::getId(), property, refused_text(seconds) + " s", "is more than 2^64 ps");
     field = picoseconds <= 0 ? 0 : static_cast<std::uint64_t>(picoseconds);
     sendToInner(property, std::to_string(field) + " ps");
     return true;

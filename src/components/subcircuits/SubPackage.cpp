@@ -15,6 +15,7 @@
 #include "framework/ItemClasses.h"
 #include "kernel/Simulator.h"
 #include "properties/propertyAdapters.h"
+#include "properties/refusal.h"
 #include "utils/utils.h"
 
 namespace fs = std::filesystem;
@@ -141,11 +142,8 @@ void SubPackage::linkComponent(Component* component)
 bool SubPackage::setPackageFile(std::string path)
 {
     const fs::path file = from_app_folder(path, app_folder);
-    if (!lies_inside_any(file, data_roots(getCircuit()))) {
-        std::cerr << "Error: " << Component::getId() << " Package_File: \"" << path
-                  << "\" is outside the data folders; kept \"" << m_packageFile << "\"" << std::endl;
-        return false;
-    }
+    if (!lies_inside_any(file, data_roots(getCircuit())))
+        return refuse_value(Component::getId(), "Package_File", path, "is outside the data folders");
     // The running nodes list the pins that go.
     Simulator::stopCurrentRun();
     m_packageFile = path;

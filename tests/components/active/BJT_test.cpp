@@ -80,22 +80,23 @@ TEST(BJT, NewTransistorIsAnNpnOfGain100OnItsThreePins)
 
 INSTANTIATE_TEST_SUITE_P(
     BJT, PropertyUpdates,
-    ::testing::Combine(
-        ::testing::Values("BJT"),
-        ::testing::Values(UpdateCase{"GainStored", "Gain", "250", true, 250, ""},
-                          UpdateCase{"GainSmallAboveZero", "Gain", "0.001", true, 0.001, ""},
-                          UpdateCase{"GainZeroRefused", "Gain", "0", false, 100, "Error: Part-1 Gain: 0 refused"},
-                          UpdateCase{"GainNegativeRefused", "Gain", "-1", false, 100, "Error: Part-1 Gain: -1 refused"},
-                          UpdateCase{"GainNotFinite", "Gain", "inf", false, 100,
-                                     "Error: Part-1 Gain: \"inf\" is not a finite number"},
-                          UpdateCase{"ThresholdInMillivolts", "Vcrit", "650 mV", true, 0.65, ""},
-                          UpdateCase{"ThresholdZeroRefused", "Vcrit", "0", false, kDefaultThreshold,
-                                     "Error: Part-1 Vcrit: 0 refused"},
-                          // e^(50 V / Vt) overflows: the saturation current would be 0.
-                          UpdateCase{"ThresholdTooHighRefused", "Vcrit", "50", false, kDefaultThreshold,
-                                     "Error: Part-1 Vcrit: 50 refused"},
-                          UpdateCase{"ThresholdNotANumber", "Vcrit", "nan", false, kDefaultThreshold,
-                                     "is not a finite number"})),
+    ::testing::Combine(::testing::Values("BJT"),
+                       ::testing::Values(UpdateCase{"GainStored", "Gain", "250", true, 250, ""},
+                                         UpdateCase{"GainSmallAboveZero", "Gain", "0.001", true, 0.001, ""},
+                                         UpdateCase{"GainZeroRefused", "Gain", "0", false, 100,
+                                                    "Error: Part-1 Gain: \"0\" is not above 0\n"},
+                                         UpdateCase{"GainNegativeRefused", "Gain", "-1", false, 100,
+                                                    "Error: Part-1 Gain: \"-1\" is not above 0\n"},
+                                         UpdateCase{"GainNotFinite", "Gain", "inf", false, 100,
+                                                    "Error: Part-1 Gain: \"inf\" is not a finite number\n"},
+                                         UpdateCase{"ThresholdInMillivolts", "Vcrit", "650 mV", true, 0.65, ""},
+                                         UpdateCase{"ThresholdZeroRefused", "Vcrit", "0", false, kDefaultThreshold,
+                                                    "Error: Part-1 Vcrit: \"0\" gives no usable saturation current\n"},
+                                         // e^(50 V / Vt) overflows: the saturation current would be 0.
+                                         UpdateCase{"ThresholdTooHighRefused", "Vcrit", "50", false, kDefaultThreshold,
+                                                    "Error: Part-1 Vcrit: \"50\" gives no usable saturation current\n"},
+                                         UpdateCase{"ThresholdNotANumber", "Vcrit", "nan", false, kDefaultThreshold,
+                                                    "Error: Part-1 Vcrit: \"nan\" is not a finite number\n"})),
     active_test::update_name);
 
 TEST(BJT, PnpOnlyForTheExactTextTrue)

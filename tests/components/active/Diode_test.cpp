@@ -96,24 +96,25 @@ INSTANTIATE_TEST_SUITE_P(
     Diode, PropertyUpdates,
     ::testing::Combine(
         ::testing::Values("Diode", "Zener"),
-        ::testing::Values(
-            UpdateCase{"ThresholdTinyIgnored", "Threshold", "0.005", true, kDefaultThreshold, ""},
-            UpdateCase{"ThresholdStored", "Threshold", "0.7", true, 0.7, ""},
-            // A threshold whose saturation current would be 0.
-            UpdateCase{"ThresholdHighRefused", "Threshold", "200", false, kDefaultThreshold,
-                       "Error: Part-1 Threshold: 200 refused"},
-            UpdateCase{"SatCurrentInNanoamperes", "SatCurrent", "10", true, 10e-9, ""},
-            UpdateCase{"SatCurrentWithItsOwnUnit", "SatCurrent", "2 uA", true, 2e-6, ""},
-            UpdateCase{"SatCurrentZeroIgnored", "SatCurrent", "0", true, kDefaultIs, ""},
-            UpdateCase{"SatCurrentNegativeIgnored", "SatCurrent", "-3", true, kDefaultIs, ""},
-            UpdateCase{"SatCurrentNotFinite", "SatCurrent", "inf", false, kDefaultIs, "is not a finite number"},
-            UpdateCase{"EmCoefStored", "EmCoef", "1.5", true, 1.5, ""},
-            UpdateCase{"EmCoefTinyIgnored", "EmCoef", "0.001", true, 2, ""},
-            UpdateCase{"BreakdownByMagnitude", "BrkDownV", "-5.1", true, 5.1, ""},
-            UpdateCase{"ResistanceStored", "Resistance", "10", true, 10, ""},
-            UpdateCase{"ResistanceZeroFloor", "Resistance", "0", true, 1e-12, ""},
-            UpdateCase{"ResistanceNoNumberKept", "Resistance", "abc", false, 0.05, "Error converting abc"},
-            UpdateCase{"MaxCurrentStored", "MaxCurrent", "0.2", true, 0.2, ""})),
+        ::testing::Values(UpdateCase{"ThresholdTinyIgnored", "Threshold", "0.005", true, kDefaultThreshold, ""},
+                          UpdateCase{"ThresholdStored", "Threshold", "0.7", true, 0.7, ""},
+                          // A threshold whose saturation current would be 0.
+                          UpdateCase{"ThresholdHighRefused", "Threshold", "200", false, kDefaultThreshold,
+                                     "Error: Part-1 Threshold: \"200\" gives no usable junction\n"},
+                          UpdateCase{"SatCurrentInNanoamperes", "SatCurrent", "10", true, 10e-9, ""},
+                          UpdateCase{"SatCurrentWithItsOwnUnit", "SatCurrent", "2 uA", true, 2e-6, ""},
+                          UpdateCase{"SatCurrentZeroIgnored", "SatCurrent", "0", true, kDefaultIs, ""},
+                          UpdateCase{"SatCurrentNegativeIgnored", "SatCurrent", "-3", true, kDefaultIs, ""},
+                          UpdateCase{"SatCurrentNotFinite", "SatCurrent", "inf", false, kDefaultIs,
+                                     "Error: Part-1 SatCurrent: \"inf\" is not a finite number\n"},
+                          UpdateCase{"EmCoefStored", "EmCoef", "1.5", true, 1.5, ""},
+                          UpdateCase{"EmCoefTinyIgnored", "EmCoef", "0.001", true, 2, ""},
+                          UpdateCase{"BreakdownByMagnitude", "BrkDownV", "-5.1", true, 5.1, ""},
+                          UpdateCase{"ResistanceStored", "Resistance", "10", true, 10, ""},
+                          UpdateCase{"ResistanceZeroFloor", "Resistance", "0", true, 1e-12, ""},
+                          UpdateCase{"ResistanceNoNumberKept", "Resistance", "abc", false, 0.05,
+                                     "Error converting abc"},
+                          UpdateCase{"MaxCurrentStored", "MaxCurrent", "0.2", true, 0.2, ""})),
     active_test::update_name);
 
 // With its breakdown voltage a zener has a knee only below 5 mA of
@@ -121,11 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
 // refused.
 INSTANTIATE_TEST_SUITE_P(
     Zener, PropertyUpdates,
-    ::testing::Combine(::testing::Values("Zener"),
-                       ::testing::Values(UpdateCase{"ThresholdLowRefused", "Threshold", "0.02", false,
-                                                    kDefaultThreshold, "Error: Part-1 Threshold: 0.02 refused"},
-                                         UpdateCase{"SatCurrentSixMilliampsRefused", "SatCurrent", "6 mA", false,
-                                                    kDefaultIs, "Error: Part-1 SatCurrent: 0.006 refused"})),
+    ::testing::Combine(
+        ::testing::Values("Zener"),
+        ::testing::Values(UpdateCase{"ThresholdLowRefused", "Threshold", "0.02", false, kDefaultThreshold,
+                                     "Error: Part-1 Threshold: \"0.02\" gives no usable junction\n"},
+                          UpdateCase{"SatCurrentSixMilliampsRefused", "SatCurrent", "6 mA", false, kDefaultIs,
+                                     "Error: Part-1 SatCurrent: \"0.006\" gives no usable junction\n"})),
     active_test::update_name);
 
 // A threshold derives the saturation current: the forward voltage shown is
@@ -169,7 +171,7 @@ struct ZenerVoltCase
     const char* type;
     const char* text;
     double breakdown;
-    bool logged;
+    const char* refusal;  // the reason of the refusal line ("" for none)
 };
 
 class ZenerVolt : public ::testing::TestWithParam<ZenerVoltCase>
@@ -187,24 +189,27 @@ TEST_P(ZenerVolt, ReadFromACircuitText)
     ASSERT_NE(c.get<Diode>("D-1"), nullptr);
     EXPECT_DOUBLE_EQ(c.value("D-1", "BrkDownV"), z.breakdown);
     EXPECT_EQ(c.prop("D-1", "Link"), "C-9,");
-    const std::string line = "Error: D-1 Zener_Volt: \"" + std::string(z.text) + "\" refused";
+    const bool refused = *z.refusal != '\0';
+    const std::string line = "Error: D-1 Zener_Volt: \"" + std::string(z.text) + "\" " + z.refusal + "\n";
     const std::size_t at = c.loadErrors().find(line);
-    EXPECT_EQ(at != std::string::npos, z.logged) << c.loadErrors();
-    if (z.logged) {
+    EXPECT_EQ(at != std::string::npos, refused) << c.loadErrors();
+    if (refused) {
         EXPECT_EQ(c.loadErrors().find(line, at + 1), std::string::npos) << "logged more than once";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Diode, ZenerVolt,
-    ::testing::Values(ZenerVoltCase{"Diode", "-4.7", 4.7, false}, ZenerVoltCase{"Zener", "-4.7", 4.7, false},
-                      ZenerVoltCase{"Zener", " 3.3 V", 3.3, false}, ZenerVoltCase{"Zener", "abc", 5.6, true},
-                      ZenerVoltCase{"Diode", "abc", 0, true}, ZenerVoltCase{"Zener", "1e999", 5.6, true},
-                      ZenerVoltCase{"Zener", "nan", 5.6, true}),
-    [](const auto& info) {
-        std::string name = std::string(info.param.type) + "_" + std::to_string(info.index);
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Diode, ZenerVolt,
+                         ::testing::Values(ZenerVoltCase{"Diode", "-4.7", 4.7, ""},
+                                           ZenerVoltCase{"Zener", "-4.7", 4.7, ""},
+                                           ZenerVoltCase{"Zener", " 3.3 V", 3.3, ""},
+                                           ZenerVoltCase{"Zener", "abc", 5.6, "does not begin with a number"},
+                                           ZenerVoltCase{"Diode", "abc", 0, "does not begin with a number"},
+                                           ZenerVoltCase{"Zener", "1e999", 5.6, "is not a finite number"},
+                                           ZenerVoltCase{"Zener", "nan", 5.6, "is not a finite number"}),
+                         [](const auto& info) {
+                             std::string name = std::string(info.param.type) + "_" + std::to_string(info.index);
+                             return name;
+                         });
 
 TEST(Diode, LinkAndLinksBothNameTheDrivenComponents)
 {
@@ -347,12 +352,12 @@ INSTANTIATE_TEST_SUITE_P(
         LargeIsCase{"ZenerRefuses10mA",
                     "Zener",
                     {{"SatCurrent", "10 mA", false}},
-                    "Error: D-1 SatCurrent: 0.01 refused: it gives no usable junction",
+                    "Error: D-1 SatCurrent: \"0.01\" gives no usable junction\n",
                     Junction{kDefaultIs, 2, 5.6, 0.05}},
         LargeIsCase{"BreakdownOn10mARefused",
                     "Diode",
                     {{"SatCurrent", "10 mA", true}, {"BrkDownV", "5", false}},
-                    "Error: D-1 BrkDownV: 5 refused: it gives no usable junction",
+                    "Error: D-1 BrkDownV: \"5\" gives no usable junction\n",
                     Junction{0.01}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -84,15 +84,15 @@ INSTANTIATE_TEST_SUITE_P(
                                          UpdateCase{"RDSonZeroClamped", "RDSon", "0", true, 1e-9, ""},
                                          UpdateCase{"RDSonAboveClamped", "RDSon", "5000", true, 1000, ""},
                                          UpdateCase{"RDSonNotFinite", "RDSon", "inf", false, 1,
-                                                    "Error: Part-1 RDSon: \"inf\" is not a finite number"},
+                                                    "Error: Part-1 RDSon: \"inf\" is not a finite number\n"},
                                          UpdateCase{"ThresholdStored", "Threshold", "9.5", true, 9.5, ""},
                                          UpdateCase{"ThresholdTinyIgnored", "Threshold", "0.005", true, 3, ""},
                                          UpdateCase{"ThresholdTenRefused", "Threshold", "10", false, 3,
-                                                    "Error: Part-1 Threshold: 10 refused"},
+                                                    "Error: Part-1 Threshold: \"10\" is not below 10\n"},
                                          UpdateCase{"ThresholdTwelveRefused", "Threshold", "12", false, 3,
-                                                    "Error: Part-1 Threshold: 12 refused"},
+                                                    "Error: Part-1 Threshold: \"12\" is not below 10\n"},
                                          UpdateCase{"ThresholdNotANumber", "Threshold", "nan", false, 3,
-                                                    "is not a finite number"})),
+                                                    "Error: Part-1 Threshold: \"nan\" is not a finite number\n"})),
     active_test::update_name);
 
 struct StageCase

@@ -96,17 +96,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values("MuxAnalog"),
                        ::testing::Values(UpdateCase{"ImpedanceStored", "Impedance", "10", true, 10, ""},
                                          UpdateCase{"ImpedanceZeroRefused", "Impedance", "0", false, 0.001,
-                                                    "Error: Part-1 Impedance: 0 refused"},
+                                                    "Error: Part-1 Impedance: \"0\" is not above 0\n"},
                                          UpdateCase{"ImpedanceNegativeRefused", "Impedance", "-1", false, 0.001,
-                                                    "Error: Part-1 Impedance: -1 refused"},
+                                                    "Error: Part-1 Impedance: \"-1\" is not above 0\n"},
                                          UpdateCase{"ImpedanceNotFinite", "Impedance", "inf", false, 0.001,
-                                                    "is not a finite number"},
+                                                    "Error: Part-1 Impedance: \"inf\" is not a finite number\n"},
                                          UpdateCase{"BitsZeroGivesOne", "Address_Bits", "0", true, 1, ""},
                                          UpdateCase{"BitsNegativeGivesOne", "Address_Bits", "-4", true, 1, ""},
                                          UpdateCase{"BitsFive", "Address_Bits", "5", true, 5, ""},
                                          UpdateCase{"BitsAboveBoundRefused", "Address_Bits", "17", false, 3,
-                                                    "Error: Part-1 Address_Bits: 17 refused"},
-                                         UpdateCase{"BitsHugeRefused", "Address_Bits", "1e12", false, 3, "refused"})),
+                                                    "Error: Part-1 Address_Bits: \"17\" is more than 16\n"},
+                                         UpdateCase{"BitsHugeRefused", "Address_Bits", "1e12", false, 3,
+                                                    "Error: Part-1 Address_Bits: \"2147483647\" is more than 16\n"})),
     active_test::update_name);
 
 // 3 -> 1 -> 3 bits: address pins 1 and 2 and channels 2 to 7 go with their
@@ -137,7 +138,7 @@ TEST(MuxAnalog, TheBoundFromACircuitTextKeepsTheDefault)
     StderrCapture err;
     PartCircuit c(item("MuxAnalog", "Mux-1", {{"Address_Bits", "40"}}));
     EXPECT_EQ(c.get<MuxAnalog>("Mux-1")->getChannels(), 8);
-    EXPECT_NE(c.loadErrors().find("Error: Mux-1 Address_Bits: 40 refused"), std::string::npos);
+    EXPECT_NE(c.loadErrors().find("Error: Mux-1 Address_Bits: \"40\" is more than 16\n"), std::string::npos);
 }
 
 // Address pins 0 and 2 high: channel 5 connects 10 ns after the controls

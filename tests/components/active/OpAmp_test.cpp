@@ -85,17 +85,19 @@ TEST(OpAmp, NewAmplifierHasItsPinsAndDefaults)
 
 INSTANTIATE_TEST_SUITE_P(
     OpAmp, PropertyUpdates,
-    ::testing::Combine(
-        ::testing::Values("opAmp"),
-        ::testing::Values(
-            UpdateCase{"GainStored", "Gain", "200", true, 200, ""}, UpdateCase{"GainZero", "Gain", "0", true, 0, ""},
-            UpdateCase{"GainNegativeRefused", "Gain", "-5", false, 1000, "Error: Part-1 Gain: -5 refused"},
-            UpdateCase{"GainNotFinite", "Gain", "inf", false, 1000, "is not a finite number"},
-            UpdateCase{"OutImpedStored", "Out_Imped", "50", true, 50, ""},
-            UpdateCase{"OutImpedZeroFloor", "Out_Imped", "0", true, 1e-9, ""},
-            UpdateCase{"OutImpedNegativeFloor", "Out_Imped", "-3", true, 1e-9, ""},
-            UpdateCase{"RailNotFinite", "Volt_Pos", "nan", false, 5, "is not a finite number"},
-            UpdateCase{"NegativeRail", "Volt_Neg", "-12", true, -12, ""})),
+    ::testing::Combine(::testing::Values("opAmp"),
+                       ::testing::Values(UpdateCase{"GainStored", "Gain", "200", true, 200, ""},
+                                         UpdateCase{"GainZero", "Gain", "0", true, 0, ""},
+                                         UpdateCase{"GainNegativeRefused", "Gain", "-5", false, 1000,
+                                                    "Error: Part-1 Gain: \"-5\" is less than 0\n"},
+                                         UpdateCase{"GainNotFinite", "Gain", "inf", false, 1000,
+                                                    "Error: Part-1 Gain: \"inf\" is not a finite number\n"},
+                                         UpdateCase{"OutImpedStored", "Out_Imped", "50", true, 50, ""},
+                                         UpdateCase{"OutImpedZeroFloor", "Out_Imped", "0", true, 1e-9, ""},
+                                         UpdateCase{"OutImpedNegativeFloor", "Out_Imped", "-3", true, 1e-9, ""},
+                                         UpdateCase{"RailNotFinite", "Volt_Pos", "nan", false, 5,
+                                                    "Error: Part-1 Volt_Pos: \"nan\" is not a finite number\n"},
+                                         UpdateCase{"NegativeRail", "Volt_Neg", "-12", true, -12, ""})),
     active_test::update_name);
 
 TEST(OpAmp, AnUnwiredAmplifierIsSettledAtOnce)

@@ -167,7 +167,11 @@ TEST(DcMotor, SpeedSettings)
         EXPECT_FALSE(rig.c.set("DcMotor-1", "Volt_Nominal", volts)) << volts;
         EXPECT_DOUBLE_EQ(rig.motor->getVoltNominal(), 5) << volts;
     }
-    EXPECT_NE(err.text().find("Error: DcMotor-1 Volt_Nominal: 0 "), std::string::npos) << err.text();
+    EXPECT_EQ(err.text(),
+              "Error: DcMotor-1 Volt_Nominal: \"0\" would make the speed not a number\n"
+              "Error: DcMotor-1 Volt_Nominal: \"nan\" is not a finite number\n"
+              "Error: DcMotor-1 Volt_Nominal: \"inf\" is not a finite number\n"
+              "Error: DcMotor-1 Volt_Nominal: \"-inf\" is not a finite number\n");
     ASSERT_TRUE(rig.c.set("DcMotor-1", "Volt_Nominal", "-10"));
     rig.c.start();
     rig.turn(0.25);

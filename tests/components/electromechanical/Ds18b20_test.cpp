@@ -224,7 +224,9 @@ TEST(Ds18b20, PinRomAndProperties)
     EXPECT_FALSE(rig.c.set("DS18B20-1", "Temp", "inf"));
     EXPECT_FALSE(rig.ds->setTemp(std::nan("")));
     EXPECT_DOUBLE_EQ(rig.ds->getTemp(), 22);
-    EXPECT_NE(err.text().find("Error: DS18B20-1 Temp: nan is not a finite number\n"), std::string::npos) << err.text();
+    EXPECT_EQ(err.text(),
+              "Error: DS18B20-1 Temp: \"inf\" is not a finite number\n"
+              "Error: DS18B20-1 Temp: \"nan\" is not a finite number\n");
     EXPECT_TRUE(rig.c.set("DS18B20-1", "Temp", "-10.125"));
     EXPECT_DOUBLE_EQ(rig.ds->getTemp(), -10.125);
 }

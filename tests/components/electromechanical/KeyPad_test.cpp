@@ -64,8 +64,8 @@ TEST(KeyPad, RowsAndColumns)
         {"Rows", "-2", true, 1, 3, ""},
         {"Rows", "4", true, 4, 3, ""},
         {"Cols", "5", true, 4, 5, ""},
-        {"Rows", "65", false, 4, 5, "Error: KeyPad-1 Rows: 65 is more than 64; kept 4\n"},
-        {"Cols", "65", false, 4, 5, "Error: KeyPad-1 Cols: 65 is more than 64; kept 5\n"},
+        {"Rows", "65", false, 4, 5, "Error: KeyPad-1 Rows: \"65\" is more than 64\n"},
+        {"Cols", "65", false, 4, 5, "Error: KeyPad-1 Cols: \"65\" is more than 64\n"},
         {"Cols", "64", true, 4, 64, ""},
     };
     for (const Case& k : cases) {

@@ -182,8 +182,8 @@ TEST(MechContact, PoleCountsBelowOneGiveOneAndTooManyAreRefused)
         {"1", true, 1, ""},
         {"0", true, 1, ""},
         {"-3", true, 1, ""},
-        {"65", false, 1, "Error: Toggle-1 Poles: 65 is more than 64; kept 1\n"},
-        {"100000", false, 1, "Error: Toggle-1 Poles: 100000 is more than 64; kept 1\n"},
+        {"65", false, 1, "Error: Toggle-1 Poles: \"65\" is more than 64\n"},
+        {"100000", false, 1, "Error: Toggle-1 Poles: \"100000\" is more than 64\n"},
     };
     for (const Case& k : cases) {
         StderrCapture err;

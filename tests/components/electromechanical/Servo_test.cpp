@@ -185,7 +185,7 @@ TEST(Servo, PulseWidthAndSpeedSettings)
     EXPECT_FALSE(rig.servo->setMaxPulse(std::numeric_limits<double>::infinity()));
     EXPECT_DOUBLE_EQ(rig.servo->getSpeed(), 0.2);
     EXPECT_DOUBLE_EQ(rig.servo->getMaxPulse(), 2000);
-    EXPECT_NE(err.text().find("Error: Servo-1 Speed: \"-1\" is below 0"), std::string::npos) << err.text();
+    EXPECT_NE(err.text().find("Error: Servo-1 Speed: \"-1\" is less than 0\n"), std::string::npos) << err.text();
     EXPECT_TRUE(rig.c.set("Servo-1", "Speed", "0.5"));
     EXPECT_DOUBLE_EQ(rig.servo->getSpeed(), 0.5);
 }

@@ -110,9 +110,9 @@ TEST(Socket, SizesShrinkAndGrowWithoutSharedIds)
     const std::vector<Case> cases = {
         {"0", true, 8, ""},
         {"8", true, 8, ""},
-        {"-1", false, 8, "Error: Socket-1 Size: -1 is not within 0 to 256; kept 8\n"},
-        {"257", false, 8, "Error: Socket-1 Size: 257 is not within 0 to 256; kept 8\n"},
-        {"100000000", false, 8, "Error: Socket-1 Size: 100000000 is not within 0 to 256; kept 8\n"},
+        {"-1", false, 8, "Error: Socket-1 Size: \"-1\" is not within 0 to 256\n"},
+        {"257", false, 8, "Error: Socket-1 Size: \"257\" is not within 0 to 256\n"},
+        {"100000000", false, 8, "Error: Socket-1 Size: \"100000000\" is not within 0 to 256\n"},
         {"256", true, 256, ""},
     };
     for (const Case& k : cases) {

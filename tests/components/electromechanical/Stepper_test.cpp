@@ -213,8 +213,9 @@ TEST(Stepper, ResistanceAndBipolar)
         StderrCapture err;
         EXPECT_FALSE(c.set("Stepper-1", "Resistance", "nan"));
         EXPECT_FALSE(c.get<Stepper>("Stepper-1")->setResistance(std::numeric_limits<double>::infinity()));
-        EXPECT_NE(err.text().find("Error: Stepper-1 Resistance: inf is not a finite number"), std::string::npos)
-            << err.text();
+        EXPECT_EQ(err.text(),
+                  "Error: Stepper-1 Resistance: \"nan\" is not a finite number\n"
+                  "Error: Stepper-1 Resistance: \"inf\" is not a finite number\n");
     }
     EXPECT_DOUBLE_EQ(c.value("Stepper-1", "Resistance"), 1e-12);
 

@@ -158,7 +158,7 @@ TEST(SwitchDip, SizeGrowsAndShrinksFromTheEnd)
         {"4", true, 4, 255, ""},  // the mask stays
         {"10", true, 10, 1023, ""},
         {"0", true, 8, 1023, ""},
-        {"33", false, 8, 1023, "Error: SwitchDip-1 Size: 33 is more than 32; kept 8\n"},
+        {"33", false, 8, 1023, "Error: SwitchDip-1 Size: \"33\" is more than 32\n"},
         {"-1", true, 0, 1023, ""},
         {"32", true, 32, -1, ""},
     };

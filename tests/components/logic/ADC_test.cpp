@@ -58,6 +58,7 @@ struct RefusalCase
 {
     const char* property;
     const char* text;
+    const char* line;  // what the error stream holds afterwards
 };
 
 class AdcRefusals : public ::testing::TestWithParam<RefusalCase>
@@ -70,16 +71,20 @@ TEST_P(AdcRefusals, ChangeNothingAndTheRunGoesOn)
     c.start();
     StderrCapture err;
     EXPECT_FALSE(c.set("A-1", GetParam().property, GetParam().text));
-    EXPECT_NE(err.text().find(GetParam().property), std::string::npos) << err.text();
+    EXPECT_EQ(err.text(), GetParam().line);
     EXPECT_EQ(c.sim()->simState(), Simulator::kRunning);
     EXPECT_EQ(c.value("A-1", "Vref"), 5);
     EXPECT_EQ(c.get<ADC>("A-1")->getNumOutputs(), 8);
 }
 
-INSTANTIATE_TEST_SUITE_P(ADC, AdcRefusals,
-                         ::testing::Values(RefusalCase{"Vref", "0"}, RefusalCase{"Vref", "-5"},
-                                           RefusalCase{"Vref", "nan"}, RefusalCase{"Vref", "inf"},
-                                           RefusalCase{"Num_Bits", "0"}, RefusalCase{"Num_Bits", "32"},
-                                           RefusalCase{"Num_Bits", "100000"}));
+INSTANTIATE_TEST_SUITE_P(
+    ADC, AdcRefusals,
+    ::testing::Values(RefusalCase{"Vref", "0", "Error: A-1 Vref: \"0\" is not above 0\n"},
+                      RefusalCase{"Vref", "-5", "Error: A-1 Vref: \"-5\" is not above 0\n"},
+                      RefusalCase{"Vref", "nan", "Error: A-1 Vref: \"nan\" is not a finite number\n"},
+                      RefusalCase{"Vref", "inf", "Error: A-1 Vref: \"inf\" is not a finite number\n"},
+                      RefusalCase{"Num_Bits", "0", "Error: A-1 Num_Bits: \"0\" is not within 1 to 31\n"},
+                      RefusalCase{"Num_Bits", "32", "Error: A-1 Num_Bits: \"32\" is not within 1 to 31\n"},
+                      RefusalCase{"Num_Bits", "100000", "Error: A-1 Num_Bits: \"100000\" is not within 1 to 31\n"}));
 
 }  // namespace

@@ -95,6 +95,7 @@ struct RefusalCase
 {
     const char* property;
     const char* text;
+    const char* line;  // what the error stream holds afterwards
 };
 
 class BusRefusals : public ::testing::TestWithParam<RefusalCase>
@@ -107,15 +108,23 @@ TEST_P(BusRefusals, ChangeNothingAndTheRunGoesOn)
     c.start();
     StderrCapture err;
     EXPECT_FALSE(c.set("Bus-A", GetParam().property, GetParam().text));
-    EXPECT_NE(err.text().find("Bus-A " + std::string(GetParam().property)), std::string::npos) << err.text();
+    EXPECT_EQ(err.text(), GetParam().line);
     EXPECT_EQ(c.sim()->simState(), Simulator::kRunning);
     EXPECT_EQ(c.value("Bus-A", "Num_Bits"), 8);
     EXPECT_EQ(c.value("Bus-A", "Start_Bit"), 2147483600);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bus, BusRefusals,
-                         ::testing::Values(RefusalCase{"Num_Bits", "0"}, RefusalCase{"Num_Bits", "-1"},
-                                           RefusalCase{"Num_Bits", "65"}, RefusalCase{"Num_Bits", "100000"},
-                                           RefusalCase{"Num_Bits", "64"}, RefusalCase{"Start_Bit", "2147483645"}));
+INSTANTIATE_TEST_SUITE_P(
+    Bus, BusRefusals,
+    ::testing::Values(RefusalCase{"Num_Bits", "0", "Error: Bus-A Num_Bits: \"0\" is not within 1 to 64\n"},
+                      RefusalCase{"Num_Bits", "-1", "Error: Bus-A Num_Bits: \"-1\" is not within 1 to 64\n"},
+                      RefusalCase{"Num_Bits", "65", "Error: Bus-A Num_Bits: \"65\" is not within 1 to 64\n"},
+                      RefusalCase{"Num_Bits", "100000", "Error: Bus-A Num_Bits: \"100000\" is not within 1 to 64\n"},
+                      // From bit 2147483600 the 64th line would be past the last int.
+                      RefusalCase{"Num_Bits", "64",
+                                  "Error: Bus-A Num_Bits: \"64\" would carry a line's bit number past 2147483647\n"},
+                      RefusalCase{
+                          "Start_Bit", "2147483645",
+                          "Error: Bus-A Start_Bit: \"2147483645\" would carry a line's bit number past 2147483647\n"}));
 
 }  // namespace

@@ -147,13 +147,12 @@ TEST_P(Refusals, AnswerFalseWithOneLineAndTheRunGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(
     IoComponent, Refusals,
-    ::testing::Values(
-        RefusalCase{"Oen_Imped", "0", "Error: G-1 Oen_Imped: \"0\" is not an impedance above 0\n"},
-        RefusalCase{"Oen_Imped", "-1", "Error: G-1 Oen_Imped: \"-1\" is not an impedance above 0\n"},
-        RefusalCase{"Num_Inputs", "100000", "Error: G-1 Num_Inputs: \"100000\" is not an input count from 2 to 32\n"},
-        RefusalCase{"Num_Inputs", "1", "Error: G-1 Num_Inputs: \"1\" is not an input count from 2 to 32\n"},
-        RefusalCase{"Num_Inputs", "-4", "Error: G-1 Num_Inputs: \"-4\" is not an input count from 2 to 32\n"},
-        RefusalCase{"Input_Imped", "nan", ""}, RefusalCase{"SupplyV", "inf", ""}));
+    ::testing::Values(RefusalCase{"Oen_Imped", "0", "Error: G-1 Oen_Imped: \"0\" is not above 0\n"},
+                      RefusalCase{"Oen_Imped", "-1", "Error: G-1 Oen_Imped: \"-1\" is not above 0\n"},
+                      RefusalCase{"Num_Inputs", "100000", "Error: G-1 Num_Inputs: \"100000\" is not within 2 to 32\n"},
+                      RefusalCase{"Num_Inputs", "1", "Error: G-1 Num_Inputs: \"1\" is not within 2 to 32\n"},
+                      RefusalCase{"Num_Inputs", "-4", "Error: G-1 Num_Inputs: \"-4\" is not within 2 to 32\n"},
+                      RefusalCase{"Input_Imped", "nan", ""}, RefusalCase{"SupplyV", "inf", ""}));
 
 TEST(IoComponent, ACountChangeDeletesTheOldPinsWithTheirWiresAndNeverAccumulates)
 {

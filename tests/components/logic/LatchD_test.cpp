@@ -183,8 +183,7 @@ TEST(LatchD, ChannelsRebuildThePinsAndRefuseCountsOutsideOneTo32)
     for (const char* refused : {"0", "-2", "33", "100000"}) {
         StderrCapture err;
         EXPECT_FALSE(c.set("L-1", "Channels", refused)) << refused;
-        EXPECT_EQ(err.text(),
-                  std::string("Error: L-1 Channels: \"") + refused + "\" is not a channel count from 1 to 32\n");
+        EXPECT_EQ(err.text(), std::string("Error: L-1 Channels: \"") + refused + "\" is not within 1 to 32\n");
     }
     EXPECT_EQ(latch->getChannels(), 3);
     EXPECT_EQ(latch->getNumInputs(), 3);

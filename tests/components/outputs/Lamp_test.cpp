@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -195,14 +196,16 @@ INSTANTIATE_TEST_SUITE_P(Lamp, LampChange,
 
 TEST(Lamp, RatedCurrentOfZeroOrLessIsRefusedAndTheBrightnessStays)
 {
-    for (const char* text : {"0", "-0.2", "nan", "inf"}) {
+    for (const auto& [text, reason] :
+         {std::pair{"0", "is not above 0"}, std::pair{"-0.2", "is not above 0"},
+          std::pair{"nan", "is not a finite number"}, std::pair{"inf", "is not a finite number"}}) {
         PartCircuit c(railLamp("1"));
         Lamp* lamp = c.get<Lamp>("Lamp-1");
         c.start();
         c.windows(3);
         StderrCapture err;
         EXPECT_FALSE(c.set("Lamp-1", "MaxCurrent", text)) << text;
-        EXPECT_NE(err.text().find("Lamp-1 MaxCurrent"), std::string::npos) << err.text();
+        EXPECT_EQ(err.text(), "Error: Lamp-1 MaxCurrent: \"" + std::string(text) + "\" " + reason + "\n");
         EXPECT_DOUBLE_EQ(c.value("Lamp-1", "MaxCurrent"), 0.2) << text;
         c.windows(2);
         EXPECT_NEAR(brightness(lamp), 280, 1) << text;
@@ -215,7 +218,8 @@ TEST(Lamp, RatedCurrentOfZeroInTheCircuitTextKeepsTheDefault)
     StderrCapture err;
     PartCircuit c(item("Lamp", "Lamp-1", {{"MaxCurrent", "0"}}));
     EXPECT_DOUBLE_EQ(c.value("Lamp-1", "MaxCurrent"), 0.2);
-    EXPECT_NE(c.loadErrors().find("Lamp-1 MaxCurrent"), std::string::npos) << c.loadErrors();
+    EXPECT_NE(c.loadErrors().find("Error: Lamp-1 MaxCurrent: \"0\" is not above 0\n"), std::string::npos)
+        << c.loadErrors();
 }
 
 TEST(Lamp, OnlyAnOutputIdGetsAStatusRecord)

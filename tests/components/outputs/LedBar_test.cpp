@@ -3,6 +3,7 @@
 // records the host receives and removal.
 
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,7 @@ struct SizeCase
     const char* text;
     bool applied;
     int size;
+    const char* line;  // what the error stream holds afterwards
 };
 
 class LedBarSize : public ::testing::TestWithParam<SizeCase>
@@ -79,15 +81,16 @@ TEST_P(LedBarSize, BelowOneGivesOneAboveTheBoundIsRefused)
     EXPECT_EQ(c.set("LedBar-1", "Size", k.text), k.applied);
     EXPECT_EQ(c.get<LedBar>("LedBar-1")->getSize(), k.size);
     EXPECT_EQ(c.get<LedBar>("LedBar-1")->getPins().size(), 2u * static_cast<std::size_t>(k.size));
-    if (!k.applied) {
-        EXPECT_NE(err.text().find("LedBar-1 Size"), std::string::npos) << err.text();
-    }
+    EXPECT_EQ(err.text(), k.line);
 }
 
-INSTANTIATE_TEST_SUITE_P(LedBar, LedBarSize,
-                         ::testing::Values(SizeCase{"0", true, 1}, SizeCase{"-3", true, 1}, SizeCase{"8", true, 8},
-                                           SizeCase{"64", true, 64}, SizeCase{"65", false, 8},
-                                           SizeCase{"1e10", false, 8}, SizeCase{"nan", false, 8}));
+INSTANTIATE_TEST_SUITE_P(
+    LedBar, LedBarSize,
+    ::testing::Values(SizeCase{"0", true, 1, ""}, SizeCase{"-3", true, 1, ""}, SizeCase{"8", true, 8, ""},
+                      SizeCase{"64", true, 64, ""},
+                      SizeCase{"65", false, 8, "Error: LedBar-1 Size: \"65\" is more than 64\n"},
+                      SizeCase{"1e10", false, 8, "Error: LedBar-1 Size: \"2147483647\" is more than 64\n"},
+                      SizeCase{"nan", false, 8, "Error: LedBar-1 Size: \"nan\" is not a finite number\n"}));
 
 // LEDs 0 to 7 keep their pins and wires; LEDs 8 and 9 come with LED 0's
 // settings and their colour's forward voltage.
@@ -167,10 +170,11 @@ TEST(LedBar, MaxCurrentOfZeroOrLessIsRefusedBeforeAnyLedChanges)
 {
     PartCircuit c(item("LedBar", "LedBar-1", {{"Size", "3"}}));
     LedBar* bar = c.get<LedBar>("LedBar-1");
-    for (const char* text : {"0", "-0.02", "nan"}) {
+    for (const auto& [text, reason] : {std::pair{"0", "is not above 0"}, std::pair{"-0.02", "is not above 0"},
+                                       std::pair{"nan", "is not a finite number"}}) {
         StderrCapture err;
         EXPECT_FALSE(c.set("LedBar-1", "MaxCurrent", text)) << text;
-        EXPECT_NE(err.text().find("LedBar-1 MaxCurrent"), std::string::npos) << err.text();
+        EXPECT_EQ(err.text(), "Error: LedBar-1 MaxCurrent: \"" + std::string(text) + "\" " + reason + "\n");
         for (int i = 0; i < 3; ++i)
             EXPECT_DOUBLE_EQ(bar->getLed(i)->getMaxCur(), 0.03) << text;
     }

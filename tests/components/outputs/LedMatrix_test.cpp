@@ -92,6 +92,7 @@ struct SizeCase
     bool rebuilt;
     int rows;
     int cols;
+    const char* line = "";  // what the error stream holds afterwards
 };
 
 class LedMatrixSize : public ::testing::TestWithParam<SizeCase>
@@ -118,9 +119,7 @@ TEST_P(LedMatrixSize, RebuildsOnAChangeWithinTheBounds)
     if (!k.rebuilt) {
         EXPECT_EQ(matrix->getLed(0, 0), before);
     }
-    if (!k.applied) {
-        EXPECT_NE(err.text().find(std::string("LedMatrix-1 ") + k.property), std::string::npos) << err.text();
-    }
+    EXPECT_EQ(err.text(), k.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,8 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SizeCase{"Rows", "1", true, false, 1, 8}, SizeCase{"Rows", "0", true, true, 1, 8},
                       SizeCase{"Rows", "-2", true, true, 1, 8}, SizeCase{"Rows", "3", true, true, 3, 8},
                       SizeCase{"Cols", "8", true, false, 1, 8}, SizeCase{"Cols", "5", true, true, 1, 5},
-                      SizeCase{"Cols", "64", true, true, 1, 64}, SizeCase{"Rows", "65", false, false, 1, 8},
-                      SizeCase{"Cols", "65", false, false, 1, 8}, SizeCase{"Cols", "1e10", false, false, 1, 8}));
+                      SizeCase{"Cols", "64", true, true, 1, 64},
+                      SizeCase{"Rows", "65", false, false, 1, 8, "Error: LedMatrix-1 Rows: \"65\" is more than 64\n"},
+                      SizeCase{"Cols", "65", false, false, 1, 8, "Error: LedMatrix-1 Cols: \"65\" is more than 64\n"},
+                      SizeCase{"Cols", "1e10", false, false, 1, 8,
+                               "Error: LedMatrix-1 Cols: \"2147483647\" is more than 64\n"}));
 
 // After a rebuild every LED is yellow again (2.4 V), while the stored
 // forward voltage keeps its value.

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -198,12 +200,13 @@ INSTANTIATE_TEST_SUITE_P(Led, LedOverload,
 // so: the brightness divides by it.
 TEST(Led, MaxCurrentOfZeroOrLessIsRefused)
 {
-    for (const char* text : {"0", "-0.02", "nan"}) {
+    for (const auto& [text, reason] : {std::pair{"0", "is not above 0"}, std::pair{"-0.02", "is not above 0"},
+                                       std::pair{"nan", "is not a finite number"}}) {
         PartCircuit c(railResistorLed("5", "100"));
         StderrCapture err;
         EXPECT_FALSE(c.set("Led-1", "MaxCurrent", text)) << text;
         EXPECT_DOUBLE_EQ(c.value("Led-1", "MaxCurrent"), 0.03) << text;
-        EXPECT_NE(err.text().find("Led-1"), std::string::npos) << text;
+        EXPECT_EQ(err.text(), "Error: Led-1 MaxCurrent: \"" + std::string(text) + "\" " + reason + "\n");
         c.start();
         c.windows(5);
         EXPECT_EQ(c.get<Led>("Led-1")->getStateText(), "236") << text;

@@ -85,6 +85,7 @@ struct CountCase
     const char* text;
     bool applied;
     int count;
+    const char* line = "";  // what the error stream holds afterwards
 };
 
 class SevenSegmentCount : public ::testing::TestWithParam<CountCase>
@@ -101,15 +102,16 @@ TEST_P(SevenSegmentCount, BelowOneGivesOneAboveTwentySixIsRefused)
     EXPECT_EQ(display->getNumDisplays(), k.count);
     EXPECT_EQ(display->getPins().size(), 8u + static_cast<std::size_t>(k.count));
     EXPECT_EQ(elements_named(c.sim(), "Seven Segment-1-led_"), 8 * k.count);
-    if (!k.applied) {
-        EXPECT_NE(err.text().find("Seven Segment-1 NumDisplays"), std::string::npos) << err.text();
-    }
+    EXPECT_EQ(err.text(), k.line);
 }
 
-INSTANTIATE_TEST_SUITE_P(SevenSegment, SevenSegmentCount,
-                         ::testing::Values(CountCase{"0", true, 1}, CountCase{"-3", true, 1}, CountCase{"3", true, 3},
-                                           CountCase{"26", true, 26}, CountCase{"27", false, 1},
-                                           CountCase{"1e10", false, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    SevenSegment, SevenSegmentCount,
+    ::testing::Values(CountCase{"0", true, 1}, CountCase{"-3", true, 1}, CountCase{"3", true, 3},
+                      CountCase{"26", true, 26},
+                      CountCase{"27", false, 1, "Error: Seven Segment-1 NumDisplays: \"27\" is more than 26\n"},
+                      CountCase{"1e10", false, 1,
+                                "Error: Seven Segment-1 NumDisplays: \"2147483647\" is more than 26\n"}));
 
 // The last digit's common pin is "-pin_commonz".
 TEST(SevenSegment, TwentySixDigitsEndAtCommonZ)

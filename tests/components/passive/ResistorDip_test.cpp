@@ -79,7 +79,7 @@ TEST(ResistorDip, SizeRemovesAndAddsResistorsWithTheirPins)
     }
     StderrCapture err;
     EXPECT_FALSE(c.set(kId, "Size", "257"));
-    EXPECT_EQ(err.text(), "Error: ResistorDip-3 Size: \"257\" is more than 256 resistors; the array keeps 10\n");
+    EXPECT_EQ(err.text(), "Error: ResistorDip-3 Size: \"257\" is more than 256\n");
     expect_resistors(c, kId, 10, 100);
     ASSERT_TRUE(c.set(kId, "Size", "256"));
     expect_resistors(c, kId, 256, 100);

@@ -155,9 +155,7 @@ TEST(Thermistor, ARangeWhoseWidthIsNoNumberIsRefused)
     const double temp = c.value(kId, "Temp");
     StderrCapture err;
     EXPECT_FALSE(c.set(kId, "Max_Temp", "1e308"));
-    EXPECT_EQ(err.text(),
-              "Error: Thermistor-1 Max_Temp: \"1e+308\" would make a range wider than a number can hold; the range "
-              "stays -1e+308 to 200\n");
+    EXPECT_EQ(err.text(), "Error: Thermistor-1 Max_Temp: \"1e+308\" would make a range wider than a number can hold\n");
     EXPECT_EQ(c.value(kId, "Max_Temp"), 200);
     EXPECT_EQ(c.value(kId, "Min_Temp"), -1e308);
     EXPECT_EQ(c.value(kId, "Temp"), temp);

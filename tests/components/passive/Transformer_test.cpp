@@ -276,22 +276,24 @@ TEST_P(Refusals, LeaveEverythingAndTheRunAsTheyWere)
 INSTANTIATE_TEST_SUITE_P(
     Transformer, Refusals,
     ::testing::Values(
-        RefusalCase{"Primary", "1,x", "Error: T-1 Primary: \"1,x\" refused: \"x\" does not begin with a number"},
+        RefusalCase{"Primary", "1,x", "Error: T-1 Primary: \"1,x\" holds \"x\", which does not begin with a number"},
         RefusalCase{"Primary", "turns",
-                    "Error: T-1 Primary: \"turns\" refused: \"turns\" does not begin with a number"},
-        RefusalCase{"Secondary", "1:-.", "Error: T-1 Secondary: \"1:-.\" refused: \"-.\" does not begin with a number"},
-        RefusalCase{"Secondary", "inf", "Error: T-1 Secondary: \"inf\" refused: \"inf\" does not begin with a number"},
-        RefusalCase{"Secondary", "1e999", "Error: T-1 Secondary: \"1e999\" refused: \"1e999\" is out of range"},
+                    "Error: T-1 Primary: \"turns\" holds \"turns\", which does not begin with a number"},
+        RefusalCase{"Secondary", "1:-.",
+                    "Error: T-1 Secondary: \"1:-.\" holds \"-.\", which does not begin with a number"},
+        RefusalCase{"Secondary", "inf",
+                    "Error: T-1 Secondary: \"inf\" holds \"inf\", which does not begin with a number"},
+        RefusalCase{"Secondary", "1e999", "Error: T-1 Secondary: \"1e999\" holds \"1e999\", which is out of range"},
         // Segment 1, winding 10 and segment 11, first pin.
         RefusalCase{"Secondary", "1:" + repeated("1", ",", 10) + ":" + repeated("1", ":", 10),
                     "Error: T-1 Secondary: \"1:" + repeated("1", ",", 10) + ":" + repeated("1", ":", 10)
-                        + "\" refused: two pins would get the id \"T-1-S110Pin\""},
+                        + "\" would give two pins the id \"T-1-S110Pin\""},
         RefusalCase{"Primary", repeated("1", ",", 65),
-                    "Error: T-1 Primary: \"" + repeated("1", ",", 65) + "\" refused: more than 64 windings"},
+                    "Error: T-1 Primary: \"" + repeated("1", ",", 65) + "\" has more than 64 windings"},
         RefusalCase{"Primary", "1" + repeated(":0", "", 64),
-                    "Error: T-1 Primary: \"1" + repeated(":0", "", 64) + "\" refused: more than 64 segments"},
-        RefusalCase{"BaseInd", "0", "Error: T-1 BaseInd: 0 H refused: the base inductance must be above 0 H"},
-        RefusalCase{"BaseInd", "-1", "Error: T-1 BaseInd: -1 H refused: the base inductance must be above 0 H"},
+                    "Error: T-1 Primary: \"1" + repeated(":0", "", 64) + "\" has more than 64 segments"},
+        RefusalCase{"BaseInd", "0", "Error: T-1 BaseInd: \"0\" is not above 0"},
+        RefusalCase{"BaseInd", "-1", "Error: T-1 BaseInd: \"-1\" is not above 0"},
         RefusalCase{"CoupCoeff", "nan", "Error: T-1 CoupCoeff: \"nan\" is not a finite number"}));
 
 TEST(Transformer, SixtyFourWindingsOrSegmentsAreTaken)

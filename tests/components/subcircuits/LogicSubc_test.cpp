@@ -86,7 +86,7 @@ TEST(LogicSubc, TextsSentToTheInnerComponents)
     // Beyond 64 bits of picoseconds: refused, nothing sent, kept.
     StderrCapture err;
     EXPECT_EQ(logic.write("Tf_ps", "1e8 s", false), Texts{});
-    EXPECT_EQ(err.text(), "Error: Logic-1 Tf_ps: 1e+08 s is more than 2^64 ps; kept 18446744000000000000 ps\n");
+    EXPECT_EQ(err.text(), "Error: Logic-1 Tf_ps: \"1e+08 s\" is more than 2^64 ps\n");
     EXPECT_FALSE(logic.setRiseTime(std::numeric_limits<double>::infinity()));
     EXPECT_EQ(logic.riseTimePs(), 0u);
 }

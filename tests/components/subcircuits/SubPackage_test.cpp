@@ -215,8 +215,8 @@ TEST(SubPackage, PackageFilesOnlyFromTheDataFolders)
     for (const fs::path& path : {secret, c.data() / ".." / "beside.package", c.data() / "link.package"}) {
         StderrCapture err;
         EXPECT_FALSE(c.part().set("Package-1", "Package_File", path.u8string())) << path;
-        EXPECT_EQ(err.text(), "Error: Package-1 Package_File: \"" + path.u8string()
-                                  + "\" is outside the data folders; kept \"" + good.u8string() + "\"\n");
+        EXPECT_EQ(err.text(),
+                  "Error: Package-1 Package_File: \"" + path.u8string() + "\" is outside the data folders\n");
         EXPECT_EQ(p->getPins().size(), 2u);
         EXPECT_EQ(p->getPackagePath(), good.u8string());
         EXPECT_EQ(c.part().prop("Package-1", "Package_File"), good.u8string());
