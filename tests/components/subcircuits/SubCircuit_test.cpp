@@ -3,7 +3,8 @@
 // pin tunnels, the subcircuit file's lines, inner nets apart per instance,
 // main components in the item text and back, the other drawing, nesting
 // (beside the enclosing file, never inside itself, at most 16 files deep),
-// files outside the data folder, and what a subcircuit leaves behind.
+// packages nested too deep, files outside the data folder, and what a
+// subcircuit leaves behind.
 
 #include <memory>
 #include <string>
@@ -12,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "SubcircuitFiles.h"
+#include "common/NestedXml.h"
 #include "components/electromechanical/Tunnel.h"
+#include "components/subcircuits/LogicSubc.h"
 #include "components/subcircuits/SubCircuit.h"
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"
@@ -355,6 +358,39 @@ TEST_F(SubCircuitTest, NestingStopsAtSixteenFiles)
     }
     EXPECT_EQ(depth, 16);
 }
+
+class NestedPackageTest : public SubCircuitTest, public ::testing::WithParamInterface<nested_xml::Depth>
+{
+};
+
+// Elements inside a pin nest the package to the depth of the case: its
+// type and its pins are read, or it is refused by both readers and the
+// subcircuit left out.
+TEST_P(NestedPackageTest, IsBuiltToTheLimitAndLeftOutBeyondIt)
+{
+    const nested_xml::Depth& depth = GetParam();
+    write_subcircuit(
+        subs(), "Deep",
+        package("type=\"Logic\"", "<pin id=\"IN\" type=\"\" label=\"\">" + nested_xml::nested("x", depth.levels - 2)
+                                      + "</pin>" + pin("OUT") + pin("GND")),
+        subcircuit_file(divider_items()));
+    c.addSets(item_set("subs", {"Deep"}));
+    const std::string errors = c.load(subcircuit("Deep-1"));
+    if (depth.read) {
+        EXPECT_EQ(errors, "");
+        EXPECT_NE(c.get<LogicSubc>("Deep-1"), nullptr);
+        EXPECT_NE(c.circuit()->getPin("Deep-1-IN"), nullptr);
+    } else {
+        const std::string file = (subs() / "Deep" / "Deep.package").u8string();
+        const std::string unreadable = ": Cannot read file:\n" + file + "\nError: Error parsing Element.\n";
+        EXPECT_EQ(errors, "SubCircuit::construct" + unreadable + "Chip::initChip" + unreadable
+                              + "Chip::initChip: Error: Not a valid Package file: " + file
+                              + "\nERROR Creating Component: Subcircuit Deep-1\n");
+        EXPECT_EQ(c.circuit()->getComponent("Deep-1"), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, NestedPackageTest, ::testing::ValuesIn(nested_xml::kDepths), nested_xml::depth_name);
 
 TEST_F(SubCircuitTest, FilesOutsideTheDataFolderAreNotRead)
 {

@@ -1,0 +1,127 @@
+// Data folders that a careless or hostile user may hand the engine: XML
+// files nested a million levels deep. The engine refuses what passes its limits with the
+// usual log lines, stays up and small, answers the next message, and runs
+// the rest of the circuit and the circuits after it.
+//
+// The engine runs as a copy whose data folder holds the test's files.
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/NestedXml.h"
+#include "common/PackageFiles.h"
+#include "support/RealtimeEngineTest.h"
+
+namespace {
+
+using namespace tarnek_test;
+using namespace package_files;
+using nested_xml::nested;
+namespace fs = std::filesystem;
+
+constexpr int kMillionLevels = 1000000;
+
+fs::path data_folder(const fs::path& run)
+{
+    return run / "bin" / "data";
+}
+
+class DataFileLimits : public RealtimeEngineTest
+{
+protected:
+    fs::path data() const { return engine->executable().parent_path() / "data"; }
+
+    // A rail probed through 1 kOhm, so the run streams; `n` keeps the ids
+    // of two of them apart.
+    static std::string streaming(const std::string& n = "1")
+    {
+        const std::string r = "R-" + n;
+        return circuit_item("Rail", "Rail-" + n, "Voltage=\"5\"") + circuit_item("Resistor", r, "Resistance=\"1 k\"")
+               + circuit_item("Ground", "G-" + n) + circuit_item("Probe", r, "voltMes=\"lPin\"")
+               + circuit_wire("W1-" + n, "Rail-" + n + "-outnod", r + "-lPin")
+               + circuit_wire("W2-" + n, r + "-rPin", "G-" + n + "-Gnd");
+    }
+
+    // The circuit runs: a frame of its probe comes, and the engine answers
+    // an update.
+    void expectRuns(const std::string& n = "1")
+    {
+        const std::string record = "R-" + n + "-lPin";
+        EXPECT_TRUE(host->frameWhere([&](const nlohmann::json& frame) { return frame.contains(record); }))
+            << engine->readLog();
+        update("R-" + n, "Resistance", "2 k");
+    }
+
+    bool logHas(const std::string& text) const { return engine->readLog().find(text) != std::string::npos; }
+};
+
+void write_deep_package(const fs::path& run)
+{
+    write_file(data_folder(run) / "pk" / "deep.package", nested("packageB", kMillionLevels));
+}
+
+class DeepPackageFile : public DataFileLimits
+{
+protected:
+    EngineOptions engineOptions() const override { return preparedCopy(write_deep_package); }
+};
+
+TEST_F(DeepPackageFile, IsRefusedAndTheCircuitRuns)
+{
+    ASSERT_TRUE(host->send(start_message(circuit_header()
+                                         + circuit_item("Package", "Package-1", "Package_File=\"data/pk/deep.package\"")
+                                         + streaming())));
+    expectRuns();
+    const std::string path = (data() / "pk" / "deep.package").string();
+    EXPECT_TRUE(logHas("Chip::initChip: Cannot read file:\n" + path
+                       + "\nError: Error parsing Element.\nChip::initChip: Error: Not a valid Package file: " + path
+                       + "\n"))
+        << engine->readLog();
+
+    // Named again by the host, while the circuit runs.
+    ASSERT_TRUE(host->send(update_message("Package-1", "Package_File", "data/pk/deep.package")));
+    EXPECT_TRUE(host->reply());
+    ASSERT_TRUE(host->send(start_message(circuit_header() + streaming("2"))));
+    expectRuns("2");
+}
+
+// A set file nested a million levels deep sorts before a good one, which
+// lists a subcircuit.
+void write_deep_set_file(const fs::path& run)
+{
+    const fs::path data = data_folder(run);
+    write_file(data / "a-deep.xml", nested("itemlib", kMillionLevels));
+    write_subcircuit(data / "subs", "Divider", divider_package(), subcircuit_file(divider_items()));
+    write_file(data / "good.xml", set_file(item_set("subs", {"Divider"})));
+}
+
+class DeepSetFile : public DataFileLimits
+{
+protected:
+    EngineOptions engineOptions() const override { return preparedCopy(write_deep_set_file); }
+};
+
+TEST_F(DeepSetFile, IsRefusedAtEveryStartAndTheOtherSetsLoad)
+{
+    // Every start reads the set files again.
+    for (const std::string n : {"1", "2"}) {
+        ASSERT_TRUE(host->send(
+            start_message(circuit_header() + circuit_item("Subcircuit", "Divider-" + n) + streaming(n))));
+        expectRuns(n);
+    }
+    std::istringstream log(engine->readLog());
+    int refusals = 0;
+    int dividers = 0;
+    const std::string refusal = "Cannot read file " + (data() / "a-deep.xml").string() + ": Error parsing Element.";
+    for (std::string line; std::getline(log, line);) {
+        refusals += line == refusal;
+        dividers += line.rfind("Creating Component: Subcircuit Divider-", 0) == 0;
+    }
+    EXPECT_EQ(refusals, 2);
+    EXPECT_EQ(dividers, 2);
+}
+
+}  // namespace
