@@ -1,5 +1,6 @@
 // Data folders that a careless or hostile user may hand the engine: XML
-// files nested a million levels deep. The engine refuses what passes its limits with the
+// files nested a million levels deep, and subcircuit files that fan out to
+// millions of leaves. The engine refuses what passes its limits with the
 // usual log lines, stays up and small, answers the next message, and runs
 // the rest of the circuit and the circuits after it.
 //
@@ -108,8 +109,8 @@ TEST_F(DeepSetFile, IsRefusedAtEveryStartAndTheOtherSetsLoad)
 {
     // Every start reads the set files again.
     for (const std::string n : {"1", "2"}) {
-        ASSERT_TRUE(host->send(
-            start_message(circuit_header() + circuit_item("Subcircuit", "Divider-" + n) + streaming(n))));
+        ASSERT_TRUE(
+            host->send(start_message(circuit_header() + circuit_item("Subcircuit", "Divider-" + n) + streaming(n))));
         expectRuns(n);
     }
     std::istringstream log(engine->readLog());
@@ -122,6 +123,34 @@ TEST_F(DeepSetFile, IsRefusedAtEveryStartAndTheOtherSetsLoad)
     }
     EXPECT_EQ(refusals, 2);
     EXPECT_EQ(dividers, 2);
+}
+
+void write_fan_out(const fs::path& run)
+{
+    const fs::path data = data_folder(run);
+    write_file(data / "fan.xml", set_file(write_fan_out_tree(data, 8, 8)));
+}
+
+class FanningOutSubcircuits : public DataFileLimits
+{
+protected:
+    EngineOptions engineOptions() const override { return preparedCopy(write_fan_out); }
+};
+
+TEST_F(FanningOutSubcircuits, AreLeftOutAndTheEngineStaysSmallAndServes)
+{
+    ASSERT_TRUE(host->send(start_message(circuit_header() + circuit_item("Subcircuit", "F1-1") + streaming())));
+    expectRuns();
+    EXPECT_TRUE(
+        logHas("SubCircuit::construct: F1: F1-1 would build more than 50000 components through "
+               "subcircuits in one circuit load\nERROR Creating Component: Subcircuit F1-1\n"))
+        << engine->readLog();
+    const std::optional<std::size_t> peak = engine->peakResidentBytes();
+    ASSERT_TRUE(peak);
+    EXPECT_LT(*peak, std::size_t{256} << 20);
+
+    ASSERT_TRUE(host->send(start_message(circuit_header() + streaming("2"))));
+    expectRuns("2");
 }
 
 }  // namespace

@@ -359,6 +359,54 @@ TEST_F(SubCircuitTest, NestingStopsAtSixteenFiles)
     EXPECT_EQ(depth, 16);
 }
 
+// F1 holds three F2, each three F3, each three F4, each a resistor: an F1
+// builds 3 * (1 + 3 * (1 + 3 * (1 + 1))) = 66 components. The files find
+// the next beside them; the divider builds 10.
+void write_fan_and_divider(FileCircuit& c)
+{
+    c.addSets(write_fan_out_tree(c.data(), 4, 3));
+    for (int level = 1; level <= 4; ++level)
+        fs::create_directory_symlink(c.data(), c.data() / "fan" / ("F" + std::to_string(level)) / "data");
+    write_subcircuit(c.data() / "subs", "Divider", divider_package(), subcircuit_file(divider_items()));
+    c.addSets(item_set("subs", {"Divider"}), "more.xml");
+}
+
+TEST_F(SubCircuitTest, ALoadKeepsToItsBudgetOfComponents)
+{
+    write_fan_and_divider(c);
+    const std::string fed = subcircuit("Divider-3") + ::fed("Divider-3", "10");
+
+    // The second F1 would pass the budget: it is left out and freed whole,
+    // the divider after it is built.
+    c.circuit()->setSubcircuitBudget(100);
+    EXPECT_EQ(c.load(subcircuit("F1-1") + subcircuit("F1-2") + fed),
+              "SubCircuit::construct: F1: F1-2 would build more than 100 components through subcircuits in one "
+              "circuit load\nERROR Creating Component: Subcircuit F1-2\n");
+    EXPECT_NE(c.get<SubCircuit>("F1-1"), nullptr);
+    EXPECT_EQ(c.circuit()->getComponent("F1-2"), nullptr);
+    EXPECT_EQ(c.circuit()->getSubcircuitBuilt(), 76u);
+    const std::size_t elements = c.part().sim()->getElementList().size();
+    c.part().start();
+    c.part().windows(2);
+    EXPECT_NEAR(c.part().volt("Divider-3-OUT"), 5.0, 1e-9);
+    c.part().stop();
+
+    // Every load has the whole budget: what it builds counts, what earlier
+    // loads built does not.
+    c.circuit()->setSubcircuitBudget(70);
+    EXPECT_EQ(c.load(subcircuit("F1-4")), "");
+    EXPECT_EQ(c.load(subcircuit("F1-5") + subcircuit("F1-6")),
+              "SubCircuit::construct: F1: F1-6 would build more than 70 components through subcircuits in one "
+              "circuit load\nERROR Creating Component: Subcircuit F1-6\n");
+
+    // Nothing of the F1 left out stays behind: the circuit without it has
+    // as many elements.
+    FileCircuit without;
+    write_fan_and_divider(without);
+    EXPECT_EQ(without.load(subcircuit("F1-1") + fed), "");
+    EXPECT_EQ(without.part().sim()->getElementList().size(), elements);
+}
+
 class NestedPackageTest : public SubCircuitTest, public ::testing::WithParamInterface<nested_xml::Depth>
 {
 };
