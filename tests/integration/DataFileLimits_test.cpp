@@ -14,12 +14,13 @@
 
 #include "common/NestedXml.h"
 #include "common/PackageFiles.h"
-#include "support/RealtimeEngineTest.h"
+#include "integration/HostRun.h"
 
 namespace {
 
 using namespace tarnek_test;
 using namespace package_files;
+using host_run::CircuitText;
 using nested_xml::nested;
 namespace fs = std::filesystem;
 
@@ -30,30 +31,26 @@ fs::path data_folder(const fs::path& run)
     return run / "bin" / "data";
 }
 
-class DataFileLimits : public RealtimeEngineTest
+class DataFileLimits : public host_run::HostRunTest
 {
 protected:
     fs::path data() const { return engine->executable().parent_path() / "data"; }
 
-    // A rail probed through 1 kOhm, so the run streams; `n` keeps the ids
-    // of two of them apart.
-    static std::string streaming(const std::string& n = "1")
+    // After the items, a 5 V rail on 1 kOhm "Resistor-<n>" to ground, its
+    // upper pin probed: the run streams.
+    static CircuitText& streaming(CircuitText& circuit, const std::string& n)
     {
-        const std::string r = "R-" + n;
-        return circuit_item("Rail", "Rail-" + n, "Voltage=\"5\"") + circuit_item("Resistor", r, "Resistance=\"1 k\"")
-               + circuit_item("Ground", "G-" + n) + circuit_item("Probe", r, "voltMes=\"lPin\"")
-               + circuit_wire("W1-" + n, "Rail-" + n + "-outnod", r + "-lPin")
-               + circuit_wire("W2-" + n, r + "-rPin", "G-" + n + "-Gnd");
+        return circuit.item("Rail", "Rail-" + n, "Voltage=\"5\"").load(n, "Rail-" + n + "-outnod");
     }
 
     // The circuit runs: a frame of its probe comes, and the engine answers
     // an update.
-    void expectRuns(const std::string& n = "1")
+    void expectRuns(const std::string& n)
     {
-        const std::string record = "R-" + n + "-lPin";
+        const std::string record = "Resistor-" + n + "-lPin";
         EXPECT_TRUE(host->frameWhere([&](const nlohmann::json& frame) { return frame.contains(record); }))
             << engine->readLog();
-        update("R-" + n, "Resistance", "2 k");
+        EXPECT_EQ(update("Resistor-" + n, "Resistance", "2 k"), yes);
     }
 
     bool logHas(const std::string& text) const { return engine->readLog().find(text) != std::string::npos; }
@@ -72,10 +69,10 @@ protected:
 
 TEST_F(DeepPackageFile, IsRefusedAndTheCircuitRuns)
 {
-    ASSERT_TRUE(host->send(start_message(circuit_header()
-                                         + circuit_item("Package", "Package-1", "Package_File=\"data/pk/deep.package\"")
-                                         + streaming())));
-    expectRuns();
+    CircuitText circuit;
+    circuit.item("Package", "Package-1", "Package_File=\"data/pk/deep.package\"");
+    start(streaming(circuit, "1"));
+    expectRuns("1");
     const std::string path = (data() / "pk" / "deep.package").string();
     EXPECT_TRUE(logHas("Chip::initChip: Cannot read file:\n" + path
                        + "\nError: Error parsing Element.\nChip::initChip: Error: Not a valid Package file: " + path
@@ -83,9 +80,9 @@ TEST_F(DeepPackageFile, IsRefusedAndTheCircuitRuns)
         << engine->readLog();
 
     // Named again by the host, while the circuit runs.
-    ASSERT_TRUE(host->send(update_message("Package-1", "Package_File", "data/pk/deep.package")));
-    EXPECT_TRUE(host->reply());
-    ASSERT_TRUE(host->send(start_message(circuit_header() + streaming("2"))));
+    EXPECT_TRUE(update("Package-1", "Package_File", "data/pk/deep.package"));
+    CircuitText next;
+    start(streaming(next, "2"));
     expectRuns("2");
 }
 
@@ -109,8 +106,9 @@ TEST_F(DeepSetFile, IsRefusedAtEveryStartAndTheOtherSetsLoad)
 {
     // Every start reads the set files again.
     for (const std::string n : {"1", "2"}) {
-        ASSERT_TRUE(
-            host->send(start_message(circuit_header() + circuit_item("Subcircuit", "Divider-" + n) + streaming(n))));
+        CircuitText circuit;
+        circuit.item("Subcircuit", "Divider-" + n);
+        start(streaming(circuit, n));
         expectRuns(n);
     }
     std::istringstream log(engine->readLog());
@@ -125,6 +123,7 @@ TEST_F(DeepSetFile, IsRefusedAtEveryStartAndTheOtherSetsLoad)
     EXPECT_EQ(dividers, 2);
 }
 
+// Eight levels of eight: 8^7 leaves.
 void write_fan_out(const fs::path& run)
 {
     const fs::path data = data_folder(run);
@@ -139,8 +138,10 @@ protected:
 
 TEST_F(FanningOutSubcircuits, AreLeftOutAndTheEngineStaysSmallAndServes)
 {
-    ASSERT_TRUE(host->send(start_message(circuit_header() + circuit_item("Subcircuit", "F1-1") + streaming())));
-    expectRuns();
+    CircuitText circuit;
+    circuit.item("Subcircuit", "F1-1");
+    start(streaming(circuit, "1"));
+    expectRuns("1");
     EXPECT_TRUE(
         logHas("SubCircuit::construct: F1: F1-1 would build more than 50000 components through "
                "subcircuits in one circuit load\nERROR Creating Component: Subcircuit F1-1\n"))
@@ -149,7 +150,8 @@ TEST_F(FanningOutSubcircuits, AreLeftOutAndTheEngineStaysSmallAndServes)
     ASSERT_TRUE(peak);
     EXPECT_LT(*peak, std::size_t{256} << 20);
 
-    ASSERT_TRUE(host->send(start_message(circuit_header() + streaming("2"))));
+    CircuitText next;
+    start(streaming(next, "2"));
     expectRuns("2");
 }
 
