@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,6 +53,11 @@ struct CompStateChange
 class Circuit final : public CircuitGraph
 {
 public:
+    // Components one load may build through subcircuits, at every depth:
+    // inner components and junctions, and package pins. At about 3 KiB
+    // each, a load of subcircuit files that fan out stays near 150 MiB.
+    static constexpr std::size_t kSubcircuitBudget = 50000;
+
     // Builds the Simulator, registry and set loader, reads the component
     // sets of the data folder and loads the circuit text. Never throws for
     // a bad text: problems become log lines.
@@ -159,6 +165,13 @@ public:
     const std::unordered_map<std::string, Pin*>& getPinMap() const { return m_pinMap; }
     const std::unordered_map<std::string, Pin*>& getLoadPinMap() const { return m_loadPinMap; }
     Connector* getNewConnector() const { return m_newConnector; }
+    // Components the current load has built through subcircuits (every
+    // load starts from none), and how many a load may build (the
+    // subcircuits keep to it; tests lower it).
+    std::size_t getSubcircuitBuilt() const { return m_subcircuitBuilt; }
+    void setSubcircuitBuilt(std::size_t count) { m_subcircuitBuilt = count; }
+    std::size_t getSubcircuitBudget() const { return m_subcircuitBudget; }
+    void setSubcircuitBudget(std::size_t budget) { m_subcircuitBudget = budget; }
 
 private:
     class Loader;
@@ -176,6 +189,8 @@ private:
     std::string m_connectorNumber;
     bool m_connectorStarted = false;
     bool m_pinsChanged = false;
+    std::size_t m_subcircuitBuilt = 0;
+    std::size_t m_subcircuitBudget = kSubcircuitBudget;
 
     // Owning, in the order the items entered (so lookups that take the
     // first match do not depend on addresses).

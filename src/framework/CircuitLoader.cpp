@@ -133,6 +133,7 @@ void Circuit::loadCircuit(const std::string& text)
 void Circuit::parseCircuitText(const std::string& text)
 {
     m_loadPinMap.clear();
+    m_subcircuitBuilt = 0;
     Loader loader(*this);
     loader.run(text);
 }

@@ -69,6 +69,13 @@ std::size_t ProbeTable::KeyHash::operator()(const Key& key) const
 
 ProbeAdded ProbeTable::add(const WaveProbe& probe, int32_t /*analysisKind*/)
 {
+    // A name can be as long as a host message: ten thousand of them would
+    // hold gigabytes.
+    if (probe.name.size() > probe_name_limit) {
+        std::cerr << "Add_ProbeNode: probe \"" << probe.name.substr(0, 32) << "...\" refused: its name is "
+                  << probe.name.size() << " bytes long (at most " << probe_name_limit << ")" << std::endl;
+        return ProbeAdded::Refused;
+    }
     std::unique_lock<std::shared_mutex> guard(lock_);
     // A NaN level never equals another, so such a probe is always new and
     // is not kept among the keys.

@@ -53,6 +53,10 @@ inline constexpr std::size_t probe_point_limit = 100000;
 // Probes the table takes at most; registrations beyond it are refused.
 inline constexpr std::size_t probe_table_capacity = 10000;
 
+// Bytes of a probe name at most (no node or vector name comes near it); a
+// longer name is refused.
+inline constexpr std::size_t probe_name_limit = 4096;
+
 inline constexpr int32_t analog_probe = 0;
 inline constexpr int32_t digital_probe = 1;
 
@@ -75,7 +79,7 @@ struct ProbeValue
 enum class ProbeAdded {
     Added,
     Duplicate,  // an equal probe is registered: nothing changed
-    Refused,    // the table is full
+    Refused,    // the table is full, or the name too long
 };
 
 class ProbeTable
@@ -85,7 +89,8 @@ public:
     // levels; a NaN level never equals) is there, found in constant time.
     // Point lists of the argument are ignored. Lists grow as points arrive
     // (the analysis kind no longer reserves room). Refused, with a log line,
-    // once the table holds probe_table_capacity probes.
+    // once the table holds probe_table_capacity probes, and for a name
+    // longer than probe_name_limit.
     ProbeAdded add(const WaveProbe& probe, int32_t analysisKind);
     std::size_t size() const;
 

@@ -101,6 +101,26 @@ inline std::string divider_items()
            + file_wire("C4", "J-2", "R2-lPin") + file_wire("C5", "R2-rPin", "3-pin");
 }
 
+// A tree of subcircuits that fans out, in the folder "fan" of the data
+// folder: "F1" holds `fanOut` subcircuits "F2", each of them `fanOut` "F3",
+// and so on to "F<levels>", each a resistor: fanOut^(levels - 1) leaves.
+// Their packages have no pins. The item set that lists them, for a set file.
+inline std::string write_fan_out_tree(const std::filesystem::path& data, int levels, int fanOut)
+{
+    std::string names = "  <itemset category=\"Test\" folder=\"fan\">\n";
+    for (int level = 1; level <= levels; ++level) {
+        const std::string name = "F" + std::to_string(level);
+        names += "    <item name=\"" + name + "\" />\n";
+        std::string items;
+        for (int i = 1; i <= fanOut && level < levels; ++i)
+            items += file_item("Subcircuit", "x-F" + std::to_string(level + 1) + "-" + std::to_string(i));
+        if (level == levels)
+            items = file_item("Resistor", "R");
+        write_subcircuit(data / "fan", name, package(""), subcircuit_file(items));
+    }
+    return names + "  </itemset>\n";
+}
+
 // Board "Brd": its pin P joined inside to its tunnel SDA. Shield "Shd" and
 // module "Mod": 1 kOhm from their SDA to ground, and an SCL of nothing;
 // the module has a pin M of its own. "Lgc": a logic subcircuit of nothing.

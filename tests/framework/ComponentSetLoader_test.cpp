@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/NestedXml.h"
 #include "common/StreamCapture.h"
 
 namespace fs = std::filesystem;
@@ -316,6 +317,30 @@ TEST_P(BadSetFileTest, IsReportedContributesNothingAndTheScanGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(Files, BadSetFileTest, testing::ValuesIn(kBadFiles),
                          [](const auto& info) { return std::string(info.param.label); });
+
+class NestedSetFileTest : public ComponentSetLoaderTest, public testing::WithParamInterface<nested_xml::Depth>
+{
+};
+
+// Elements below an item nest the file to the depth of the case.
+TEST_P(NestedSetFileTest, IsReadToTheLimitAndRefusedBeyondIt)
+{
+    const nested_xml::Depth& depth = GetParam();
+    const std::string file =
+        write("deep.xml", "<itemlib><itemset category=\"c\"><item name=\"Deep\">"
+                              + nested_xml::nested("x", depth.levels - 3) + "</item></itemset></itemlib>");
+    read(file);
+    if (depth.read) {
+        EXPECT_EQ(errors, "");
+        EXPECT_EQ(loader.getItemNames(), (std::vector<std::string>{"Deep"}));
+    } else {
+        EXPECT_EQ(errors, "Cannot read file " + file + ": Error parsing Element.\n");
+        EXPECT_EQ(out, "");
+        EXPECT_TRUE(loader.getItemNames().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, NestedSetFileTest, testing::ValuesIn(nested_xml::kDepths), nested_xml::depth_name);
 
 TEST_F(ComponentSetLoaderTest, ValidRootWithoutItemsIsAnEmptySet)
 {

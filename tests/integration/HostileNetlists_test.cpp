@@ -175,4 +175,25 @@ TEST_F(HostileNetlists, ManyProbesAreTakenOrRefusedWithALine)
     EXPECT_EQ(probes + refusals, 5001u);
 }
 
+TEST_F(HostileNetlists, ProbeNamesLongerThanFourKibibytesAreRefusedWithALine)
+{
+    const std::string atTheLimit(4096, 'a');
+    ASSERT_TRUE(host.addProbe(atTheLimit));
+    ASSERT_TRUE(host.addProbe(std::string(4097, 'b')));
+    ASSERT_TRUE(host.addProbe(std::string(16 << 20, 'c')));
+    const json reply = host.run(tarnek_test::rc_step_netlist);
+    tarnek_test::expect_rc_step(reply);
+    std::vector<std::string> ids;
+    for (const json& probe : reply.at("ngspiceWaveVector"))
+        ids.push_back(probe.at("id").get<std::string>());
+    EXPECT_EQ(ids, (std::vector<std::string>{"V(2)", atTheLimit}));
+    const std::string log = host.engine().readLog();
+    for (const std::string& line : {"Add_ProbeNode: probe \"" + std::string(32, 'b')
+                                        + "...\" refused: its name is 4097 bytes long (at most 4096)\n",
+                                    "Add_ProbeNode: probe \"" + std::string(32, 'c')
+                                        + "...\" refused: its name is 16777216 bytes long (at most "
+                                          "4096)\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // The device-model tables and the loader of the device-model file: built-in
 // entries, item sets by type, defaults for missing attributes, refused
-// items, and the model file shipped with the engine.
+// items, files nested too deep, and the model file shipped with the engine.
 
 #include <unistd.h>
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "SemiDoubles.h"
+#include "common/NestedXml.h"
 #include "kernel/DiodeModel.h"
 #include "kernel/eDiode.h"
 
@@ -96,6 +97,25 @@ TEST_F(ModelFileTest, WithoutAReadableFileOnlyTheBuiltInEntriesExist)
     expectModel(entry(Table::Led, "RGY Default"), 0.0932, 3.73, 0, 0.042);
     EXPECT_FALSE(has(Table::Zener, "Diode Default"));
 }
+
+class NestedModelFileTest : public ModelFileTest, public ::testing::WithParamInterface<nested_xml::Depth>
+{
+};
+
+// Elements inside an item nest the file to the depth of the case.
+TEST_P(NestedModelFileTest, IsReadToTheLimitAndRefusedBeyondIt)
+{
+    const nested_xml::Depth& depth = GetParam();
+    const std::string name = std::string("nested-") + depth.label;
+    write("<models><itemset type=\"diode\"><item name=\"" + name
+          + "\" satCurr_nA=\"1\" emCoef=\"1.5\" brkDown=\"0\" resist=\"1\">" + nested_xml::nested("x", depth.levels - 3)
+          + "</item></itemset></models>");
+    EXPECT_EQ(load(), depth.read ? "" : "Failed to load file: " + (folder / "data").string() + "\n");
+    EXPECT_EQ(has(Table::Diode, name), depth.read);
+    EXPECT_TRUE(has(Table::Diode, "Diode Default"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, NestedModelFileTest, ::testing::ValuesIn(nested_xml::kDepths), nested_xml::depth_name);
 
 struct ItemSetCase
 {

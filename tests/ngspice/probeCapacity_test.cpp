@@ -1,6 +1,6 @@
 // The probe table's bounds: duplicates found by their key, a fixed number of
-// probes at most, no room taken before points arrive, and the points handed
-// on in batches (as the worker streams them).
+// probes at most, names of 4 KiB at most, no room taken before points
+// arrive, and the points handed on in batches (as the worker streams them).
 
 #include "ngspice/WaveProbe.h"
 #include "ngspice/bridgeRunState.h"
@@ -47,6 +47,41 @@ TEST(ProbeCapacity, RegistrationsBeyondTheCapacityAreRefusedWithALine)
     for (const WaveProbe& p : table.copy())
         ASSERT_EQ(p.voltData.capacity() + p.digitalData.capacity() + p.gainData.capacity(), 0u);
 }
+
+struct NameCase
+{
+    const char* label;
+    std::size_t length;
+    bool added;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class ProbeNameLength : public ::testing::TestWithParam<NameCase>
+{
+};
+
+TEST_P(ProbeNameLength, LongerNamesThanFourKibibytesAreRefusedWithALine)
+{
+    const NameCase& c = GetParam();
+    const std::string name = "V(" + std::string(c.length - 3, '7') + ")";
+    ProbeTable table;
+    StderrCapture errors;
+    EXPECT_EQ(table.add(make_probe(name), ANALYSIS_TRAN), c.added ? ProbeAdded::Added : ProbeAdded::Refused);
+    EXPECT_EQ(table.size(), c.added ? 1u : 0u);
+    EXPECT_EQ(errors.text(), c.added
+                                 ? ""
+                                 : "Add_ProbeNode: probe \"V(" + std::string(30, '7') + "...\" refused: its name is "
+                                       + std::to_string(c.length) + " bytes long (at most 4096)\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ProbeNameLength,
+                         ::testing::Values(NameCase{"AtTheLimit", 4096, true}, NameCase{"OneByteLonger", 4097, false},
+                                           NameCase{"AMebibyte", 1 << 20, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ProbeCapacity, PointsAreDrainedListByList)
 {

@@ -212,11 +212,21 @@ std::string EngineProcess::readStderr() const
 
 std::optional<std::size_t> EngineProcess::residentBytes() const
 {
+    return statusBytes("VmRSS:");
+}
+
+std::optional<std::size_t> EngineProcess::peakResidentBytes() const
+{
+    return statusBytes("VmHWM:");
+}
+
+std::optional<std::size_t> EngineProcess::statusBytes(const std::string& field) const
+{
     std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return static_cast<std::size_t>(std::stoull(line.substr(6))) * 1024;  // "VmRSS:   1234 kB"
+        if (line.rfind(field, 0) == 0)
+            return static_cast<std::size_t>(std::stoull(line.substr(field.size()))) * 1024;  // "VmRSS:   1234 kB"
     }
     return std::nullopt;
 }

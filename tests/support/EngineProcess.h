@@ -91,6 +91,9 @@ public:
     // The engine's resident memory in bytes (VmRSS), or nullopt when it has
     // ended.
     std::optional<std::size_t> residentBytes() const;
+    // The most it has held resident so far (VmHWM), or nullopt when it has
+    // ended.
+    std::optional<std::size_t> peakResidentBytes() const;
     const std::filesystem::path& runFolder() const { return m_run.path(); }
     const std::filesystem::path& executable() const { return m_executable; }
 
@@ -126,6 +129,8 @@ public:
 
 private:
     bool reap(bool block);
+    // A size field ("VmRSS:", ...) of the process's status, in bytes.
+    std::optional<std::size_t> statusBytes(const std::string& field) const;
 
     ClaimPortLock m_claimPortLock;  // first: taken before, given back after everything else
     EngineOptions m_options;

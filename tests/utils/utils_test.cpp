@@ -1,12 +1,14 @@
 #include "utils/utils.h"
 #include "utils/xmlFile.h"
 
+#include "common/NestedXml.h"
 #include "common/StreamCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -152,9 +154,10 @@ class TempFolder : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_dir = std::filesystem::temp_directory_path()
-                / ("tarnek-utils-" + std::to_string(::getpid()) + "-"
-                   + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name holds a "/".
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        m_dir = std::filesystem::temp_directory_path() / ("tarnek-utils-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::create_directories(m_dir);
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
@@ -228,5 +231,131 @@ TEST_F(LoadXmlFile, FailureGivesThreeLinesAndAnErrorDocument)
                   "SubCircuit::construct: Cannot read file:\n" + path + "\nError: " + doc.ErrorDesc() + "\n");
     }
 }
+
+// What the XML library itself makes of a file: its document printed, its
+// error and where it was found.
+std::string library_reading(const TiXmlDocument& doc)
+{
+    TiXmlPrinter printer;
+    doc.Accept(&printer);
+    return std::string(doc.Value()) + " error " + std::to_string(doc.ErrorId()) + " at "
+           + std::to_string(doc.ErrorRow()) + ":" + std::to_string(doc.ErrorCol()) + "\n" + printer.Str();
+}
+
+struct FileCase
+{
+    const char* label;
+    std::string bytes;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class XmlFileAsTheLibraryReadsIt : public TempFolder, public ::testing::WithParamInterface<FileCase>
+{
+};
+
+// The file is read once and checked before the library parses the bytes:
+// line ends, the end of the text at a NUL byte, encodings and errors with
+// their places come out as the library's own loading of the file gives
+// them.
+TEST_P(XmlFileAsTheLibraryReadsIt, GivesTheSameDocument)
+{
+    const std::string path = write("file.xml", GetParam().bytes);
+    TiXmlDocument library;
+    library.LoadFile(path);
+    TiXmlDocument ours;
+    EXPECT_EQ(read_xml_document(ours, path), !library.Error());
+    EXPECT_EQ(library_reading(ours), library_reading(library));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, XmlFileAsTheLibraryReadsIt,
+    ::testing::Values(FileCase{"CrLfAndLoneCr", "<a x=\"1\r\n2\">\r\n<b>t\rt</b>\r</a>\r\n"},
+                      FileCase{"NulEndsTheText", std::string("<a><b/></a>\0<c>", 15)},
+                      FileCase{"NulInsideAnElement", std::string("<a>\0</a>", 8)},
+                      FileCase{"ByteOrderMark", "\xEF\xBB\xBF<a>\xC3\xA4</a>"},
+                      FileCase{"LegacyEncoding",
+                               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><!-- c --><a>\xE4</a>"},
+                      FileCase{"ErrorOnALaterLine", "<a>\r\n\r\n  <b x=\"1\" x=\"2\"/></a>"}, FileCase{"Empty", ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+std::string repeated(const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+struct NestingCase
+{
+    const char* label;
+    std::string document;
+    bool read;
+};
+
+void PrintTo(const NestingCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class XmlNesting : public TempFolder, public ::testing::WithParamInterface<NestingCase>
+{
+};
+
+// Elements nest 256 levels deep at most. Only what the parser takes for an
+// element counts: markup in comments, CDATA, declarations and attribute
+// values neither opens nor closes one.
+TEST_P(XmlNesting, IsReadToTheLimitAndRefusedBeyondIt)
+{
+    const NestingCase& c = GetParam();
+    const std::string path = write("nested.xml", c.document);
+    StderrCapture err;
+    TiXmlDocument doc = load_xml_file(path, "Chip::initChip");
+    if (c.read) {
+        EXPECT_FALSE(doc.Error()) << doc.ErrorDesc();
+        EXPECT_NE(doc.RootElement(), nullptr);
+        EXPECT_EQ(err.text(), "");
+    } else {
+        EXPECT_TRUE(doc.Error());
+        EXPECT_EQ(doc.RootElement(), nullptr);
+        EXPECT_EQ(err.text(), "Chip::initChip: Cannot read file:\n" + path + "\nError: Error parsing Element.\n");
+    }
+}
+
+using nested_xml::nested;
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, XmlNesting,
+    ::testing::Values(
+        NestingCase{"ElementsToTheLimit", nested("e", 256), true},
+        NestingCase{"OneElementDeeper", nested("e", 257), false},
+        NestingCase{"EmptyElementAtTheLimit", nested("e", 255, "<last/>"), true},
+        NestingCase{"EmptyElementOneDeeper", nested("e", 256, "<last />"), false},
+        NestingCase{"SiblingsAddNoLevel", nested("e", 255, "<a/><b></b><c x='1'>text</c>"), true},
+        NestingCase{"DeclarationAndDoctypeAddNoLevel",
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE e>\n" + nested("e", 256), true},
+        NestingCase{"MarkupInCommentsCdataAndInstructions",
+                    nested("e", 256, "<!-- <a><b> --><![CDATA[<a><b>]]><?pi <a ?>"), true},
+        NestingCase{"StartTagsInAttributeValues", nested("e", 255, "<last a=\"<b><c>\" b='<d>'/>"), true},
+        NestingCase{"EndTagsInAttributeValuesCloseNothing",
+                    repeated("<e a=\"</e></e>\" b='</e>'>", 257) + repeated("</e>", 257), false},
+        NestingCase{"EndTagsInCommentsCloseNothing", repeated("<e><!-- </e></e> -->", 257) + repeated("</e>", 257),
+                    false},
+        NestingCase{"EndTagsInCdataCloseNothing", repeated("<e><![CDATA[</e>]]>", 257) + repeated("</e>", 257), false},
+        NestingCase{"EndTagsInDeclarationsCloseNothing",
+                    repeated("<e><?xml version=\"</e></e>\"?>", 257) + repeated("</e>", 257), false},
+        NestingCase{"EndTagsWithBlanksClose",
+                    "<r>" + repeated(repeated("<e>", 255) + repeated("</e \n>", 255), 2) + "</r>", true},
+        // A broken UTF-8 character takes the bytes after it, an end tag's
+        // "</" too; in a one-byte encoding it takes nothing.
+        NestingCase{"BrokenUtf8CharactersHideEndTags",
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + repeated("<e>\xE2</e>", 257), false},
+        NestingCase{"LegacyBytesHideNothing",
+                    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + repeated("<e>\xE2</e>", 257), true}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

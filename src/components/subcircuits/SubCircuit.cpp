@@ -117,6 +117,21 @@ bool files_confined(const SubcircuitFiles& files)
     return true;
 }
 
+// Counts components built through subcircuits in the circuit's load; true
+// while the load stays within its budget.
+bool count_built(Circuit* circuit, std::size_t count)
+{
+    if (!circuit)
+        return true;
+    circuit->setSubcircuitBuilt(circuit->getSubcircuitBuilt() + count);
+    return circuit->getSubcircuitBuilt() <= circuit->getSubcircuitBudget();
+}
+
+bool budget_passed(const Circuit* circuit)
+{
+    return circuit && circuit->getSubcircuitBuilt() > circuit->getSubcircuitBudget();
+}
+
 // The package's "type" without its first "subc"; "None" when it has none.
 std::string package_type(const std::string& packageFile)
 {
@@ -260,6 +275,10 @@ void SubCircuit::loadSubCircuit(const std::string& path)
     const std::string prefix = idParts.empty() ? std::string() : idParts.back();
     std::vector<Linkable*> linkers;
     for (const std::string& line : split_string(text, '\n')) {
+        // Past the budget nothing more is built: the top-level subcircuit
+        // is freed whole.
+        if (budget_passed(getCircuit()))
+            return;
         if (starts_with(line, "<item"))
             loadItem(line, prefix, linkers);
     }
@@ -316,6 +335,7 @@ void SubCircuit::loadItem(const std::string& line, const std::string& prefix, st
     }
     // Owned from here on, whatever its values do.
     m_innerComponents.push_back(component);
+    count_built(circuit, 1);
 
     set_props_in_group_order(*component, item.properties);
     if (component->isMainComp())
@@ -348,6 +368,9 @@ std::unique_ptr<SubCircuit> SubCircuit::makeKind(const std::string& packageType,
 Component* SubCircuit::construct(std::string type, std::string id)
 {
     Chip::loadError = 0;
+    Circuit* circuit = Circuit::self();
+    const bool topLevel = files_being_read().empty();
+    const std::size_t builtBefore = circuit ? circuit->getSubcircuitBuilt() : 0;
     const std::string name = chip_name_from_id(id);
     const ComponentSetLoader* sets = current_set_loader;
     if (!sets)
@@ -410,7 +433,7 @@ Component* SubCircuit::construct(std::string type, std::string id)
     subcircuit->setPackagePath(packageFile);
     subcircuit->initChip();
     const int packageError = Chip::loadError;
-    if (packageError == 0)
+    if (packageError == 0 && count_built(circuit, subcircuit->m_pin.size() + subcircuit->m_ncPins.size()))
         subcircuit->loadSubCircuit(files.circuit);
     if (hasPackage && hasLogicSymbol) {
         SubCircuit* self = subcircuit.get();
@@ -423,6 +446,14 @@ Component* SubCircuit::construct(std::string type, std::string id)
     }
     if (packageError > 0) {
         Chip::loadError = 0;
+        return nullptr;
+    }
+    if (topLevel && budget_passed(circuit)) {
+        std::cerr << "SubCircuit::construct: " << name << ": " << subcircuit->Component::getId()
+                  << " would build more than " << circuit->getSubcircuitBudget()
+                  << " components through subcircuits in one circuit load" << std::endl;
+        subcircuit.reset();
+        circuit->setSubcircuitBuilt(builtBefore);
         return nullptr;
     }
     return subcircuit.release();

@@ -1,8 +1,8 @@
 // Chips and the package file: names from ids, the root's attributes, pins
 // (numbered over the complete "pin" elements, unconnected ones kept apart),
 // the one-time switch to the other drawing, re-reads, files that are not
-// packages (folders and pipes never opened as streams), and files outside
-// the data folders.
+// packages (folders and pipes never opened as streams, documents nested
+// too deep), and files outside the data folders.
 
 #include <memory>
 #include <string>
@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "SubcircuitFiles.h"
+#include "common/NestedXml.h"
 #include "components/subcircuits/Chip.h"
 #include "framework/Pin.h"
 
@@ -233,6 +234,36 @@ TEST(Chip, FilesThatAreNoPackages)
         EXPECT_TRUE(ch->getPins().empty()) << k.name;
     }
 }
+
+class NestedPackageFile : public ::testing::TestWithParam<nested_xml::Depth>
+{
+};
+
+// Elements inside a pin nest the package file to the depth of the case.
+TEST_P(NestedPackageFile, IsReadToTheLimitAndRefusedBeyondIt)
+{
+    FileCircuit c;
+    const nested_xml::Depth& depth = GetParam();
+    const fs::path path =
+        write_file(c.data() / "deep.package",
+                   package("name=\"Deep\"", "<pin id=\"a\" type=\"\" label=\"A\">"
+                                                + nested_xml::nested("x", depth.levels - 2) + "</pin>"));
+    const auto ch = chip();
+    const std::string errors = ch->read(path);
+    if (depth.read) {
+        EXPECT_EQ(errors, "");
+        EXPECT_EQ(Chip::loadError, 0);
+        EXPECT_EQ(ch->calls, (std::vector<PinCall>{{"a", "", "A", 1}}));
+    } else {
+        EXPECT_EQ(errors, "Chip::initChip: Cannot read file:\n" + path.u8string()
+                              + "\nError: Error parsing Element.\nChip::initChip: Error: Not a valid Package file: "
+                              + path.u8string() + "\n");
+        EXPECT_EQ(Chip::loadError, 3);
+        EXPECT_FALSE(ch->isInitialized());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, NestedPackageFile, ::testing::ValuesIn(nested_xml::kDepths), nested_xml::depth_name);
 
 TEST(Chip, FilesOutsideTheDataFoldersAreNotRead)
 {

@@ -3,7 +3,8 @@
 // pin tunnels, the subcircuit file's lines, inner nets apart per instance,
 // main components in the item text and back, the other drawing, nesting
 // (beside the enclosing file, never inside itself, at most 16 files deep),
-// files outside the data folder, and what a subcircuit leaves behind.
+// packages nested too deep, files outside the data folder, and what a
+// subcircuit leaves behind.
 
 #include <memory>
 #include <string>
@@ -12,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "SubcircuitFiles.h"
+#include "common/NestedXml.h"
 #include "components/electromechanical/Tunnel.h"
+#include "components/subcircuits/LogicSubc.h"
 #include "components/subcircuits/SubCircuit.h"
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"
@@ -355,6 +358,87 @@ TEST_F(SubCircuitTest, NestingStopsAtSixteenFiles)
     }
     EXPECT_EQ(depth, 16);
 }
+
+// F1 holds three F2, each three F3, each three F4, each a resistor: an F1
+// builds 3 * (1 + 3 * (1 + 3 * (1 + 1))) = 66 components. The files find
+// the next beside them; the divider builds 10.
+void write_fan_and_divider(FileCircuit& c)
+{
+    c.addSets(write_fan_out_tree(c.data(), 4, 3));
+    for (int level = 1; level <= 4; ++level)
+        fs::create_directory_symlink(c.data(), c.data() / "fan" / ("F" + std::to_string(level)) / "data");
+    write_subcircuit(c.data() / "subs", "Divider", divider_package(), subcircuit_file(divider_items()));
+    c.addSets(item_set("subs", {"Divider"}), "more.xml");
+}
+
+TEST_F(SubCircuitTest, ALoadKeepsToItsBudgetOfComponents)
+{
+    write_fan_and_divider(c);
+    const std::string fed = subcircuit("Divider-3") + ::fed("Divider-3", "10");
+
+    // The second F1 would pass the budget: it is left out and freed whole,
+    // the divider after it is built.
+    c.circuit()->setSubcircuitBudget(100);
+    EXPECT_EQ(c.load(subcircuit("F1-1") + subcircuit("F1-2") + fed),
+              "SubCircuit::construct: F1: F1-2 would build more than 100 components through subcircuits in one "
+              "circuit load\nERROR Creating Component: Subcircuit F1-2\n");
+    EXPECT_NE(c.get<SubCircuit>("F1-1"), nullptr);
+    EXPECT_EQ(c.circuit()->getComponent("F1-2"), nullptr);
+    EXPECT_EQ(c.circuit()->getSubcircuitBuilt(), 76u);
+    const std::size_t elements = c.part().sim()->getElementList().size();
+    c.part().start();
+    c.part().windows(2);
+    EXPECT_NEAR(c.part().volt("Divider-3-OUT"), 5.0, 1e-9);
+    c.part().stop();
+
+    // Every load has the whole budget: what it builds counts, what earlier
+    // loads built does not.
+    c.circuit()->setSubcircuitBudget(70);
+    EXPECT_EQ(c.load(subcircuit("F1-4")), "");
+    EXPECT_EQ(c.load(subcircuit("F1-5") + subcircuit("F1-6")),
+              "SubCircuit::construct: F1: F1-6 would build more than 70 components through subcircuits in one "
+              "circuit load\nERROR Creating Component: Subcircuit F1-6\n");
+
+    // Nothing of the F1 left out stays behind: the circuit without it has
+    // as many elements.
+    FileCircuit without;
+    write_fan_and_divider(without);
+    EXPECT_EQ(without.load(subcircuit("F1-1") + fed), "");
+    EXPECT_EQ(without.part().sim()->getElementList().size(), elements);
+}
+
+class NestedPackageTest : public SubCircuitTest, public ::testing::WithParamInterface<nested_xml::Depth>
+{
+};
+
+// Elements inside a pin nest the package to the depth of the case: its
+// type and its pins are read, or it is refused by both readers and the
+// subcircuit left out.
+TEST_P(NestedPackageTest, IsBuiltToTheLimitAndLeftOutBeyondIt)
+{
+    const nested_xml::Depth& depth = GetParam();
+    write_subcircuit(
+        subs(), "Deep",
+        package("type=\"Logic\"", "<pin id=\"IN\" type=\"\" label=\"\">" + nested_xml::nested("x", depth.levels - 2)
+                                      + "</pin>" + pin("OUT") + pin("GND")),
+        subcircuit_file(divider_items()));
+    c.addSets(item_set("subs", {"Deep"}));
+    const std::string errors = c.load(subcircuit("Deep-1"));
+    if (depth.read) {
+        EXPECT_EQ(errors, "");
+        EXPECT_NE(c.get<LogicSubc>("Deep-1"), nullptr);
+        EXPECT_NE(c.circuit()->getPin("Deep-1-IN"), nullptr);
+    } else {
+        const std::string file = (subs() / "Deep" / "Deep.package").u8string();
+        const std::string unreadable = ": Cannot read file:\n" + file + "\nError: Error parsing Element.\n";
+        EXPECT_EQ(errors, "SubCircuit::construct" + unreadable + "Chip::initChip" + unreadable
+                              + "Chip::initChip: Error: Not a valid Package file: " + file
+                              + "\nERROR Creating Component: Subcircuit Deep-1\n");
+        EXPECT_EQ(c.circuit()->getComponent("Deep-1"), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, NestedPackageTest, ::testing::ValuesIn(nested_xml::kDepths), nested_xml::depth_name);
 
 TEST_F(SubCircuitTest, FilesOutsideTheDataFolderAreNotRead)
 {
