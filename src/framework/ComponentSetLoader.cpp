@@ -91,3 +91,32 @@ void ComponentSetLoader::loadSetFile(const std::string& file)
 
     std::cout << "        Loaded Component set:           " << fs::u8path(file).filename().u8string() << std::endl;
 }
+
+ComponentSetLoader::ItemFolder ComponentSetLoader::findItemFolder(const std::string& name,
+                                                                  const std::string& caller) const
+{
+    ItemFolder result;
+    auto listed = m_itemSetFiles.find(name);
+    if (listed == m_itemSetFiles.end())
+        return result;
+
+    const TiXmlDocument document = load_xml_file(listed->second, caller);
+    const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
+    result.status = root ? ItemFolder::Status::Gone : ItemFolder::Status::Unreadable;
+    // Any element names an item here, not only an "item" in an "itemset".
+    for (const TiXmlElement* itemSet = root ? root->FirstChildElement() : nullptr; itemSet;
+         itemSet = itemSet->NextSiblingElement()) {
+        for (const TiXmlElement* item = itemSet->FirstChildElement(); item; item = item->NextSiblingElement()) {
+            const char* itemName = item->Attribute("name");
+            if (!itemName || name != itemName)
+                continue;
+            const char* folder = item->Attribute("folder");
+            if (!folder)
+                folder = itemSet->Attribute("folder");
+            result.status = ItemFolder::Status::Found;
+            result.folder = folder ? folder : "";
+            return result;
+        }
+    }
+    return result;
+}

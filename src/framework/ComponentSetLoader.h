@@ -7,7 +7,7 @@
 
 // Reads the component-set files ("itemlib" XML) of a folder and records, for
 // every item name they list, the set file that lists it first. A subcircuit
-// finds its own files through that set file.
+// finds its own files through that set file (findItemFolder).
 //
 // Set file layout:
 //     <itemlib>
@@ -42,6 +42,25 @@ public:
     const std::map<std::string, std::string>& getItemSetFiles() const { return m_itemSetFiles; }
     // Item name -> folder. Nothing fills it: it stays empty.
     const std::map<std::string, std::string>& getItemFolders() const { return m_itemFolders; }
+
+    // Where the set files keep an item's own files.
+    struct ItemFolder
+    {
+        enum class Status {
+            Found,       // `folder` holds the folder text ("" when none is given)
+            NotListed,   // no set file listed the name when the sets were read
+            Unreadable,  // the set file that listed it cannot be read now
+            Gone,        // the set file that listed it lists it no more
+        };
+        Status status = Status::NotListed;
+        std::string folder;
+    };
+    // Reads the set file that listed the name again, as it is now, and
+    // takes the "folder" of the first element, among the children of the
+    // root's children, named like the item, or else the "folder" of the
+    // element around it. An unreadable set file is reported on standard
+    // error with `caller` as the reader's name.
+    ItemFolder findItemFolder(const std::string& name, const std::string& caller) const;
 
 private:
     std::vector<std::string> m_itemNames;

@@ -354,6 +354,68 @@ TEST_F(ComponentSetLoaderTest, ValidRootWithoutItemsIsAnEmptySet)
     }
 }
 
+using Status = ComponentSetLoader::ItemFolder::Status;
+
+// The set file read at first lists "7400" in its set's folder and "Adder"
+// with a folder of its own.
+const char kListedSets[] =
+    "<itemlib>\n"
+    "  <itemset category=\"Logic\" folder=\"logic\">\n"
+    "    <item name=\"7400\"/>\n"
+    "    <item name=\"Adder\" folder=\"arith\"/>\n"
+    "  </itemset>\n"
+    "</itemlib>\n";
+
+struct ItemFolderCase
+{
+    const char* label;
+    const char* name;
+    const char* setFileNow;  // what the set file holds by the look-up; null: as read
+    Status status;
+    const char* folder;
+    const char* readerError;  // the reader's description, when it reports the file; null: nothing reported
+};
+
+const ItemFolderCase kItemFolderCases[] = {
+    {"in_its_sets_folder", "7400", nullptr, Status::Found, "logic", nullptr},
+    {"own_folder_wins_over_the_sets", "Adder", nullptr, Status::Found, "arith", nullptr},
+    {"not_listed", "7402", nullptr, Status::NotListed, "", nullptr},
+    {"no_longer_listed", "Adder", "<itemlib><itemset category=\"Logic\"><item name=\"7400\"/></itemset></itemlib>",
+     Status::Gone, "", nullptr},
+    {"unreadable_set_file", "7400", "", Status::Unreadable, "", "Error document empty."},
+};
+
+void PrintTo(const ItemFolderCase& c, std::ostream* out)
+{
+    *out << c.label << " (" << c.name << ")";
+}
+
+class ItemFolderTest : public ComponentSetLoaderTest, public testing::WithParamInterface<ItemFolderCase>
+{
+};
+
+TEST_P(ItemFolderTest, ComesFromTheSetFileThatListedTheItem)
+{
+    const ItemFolderCase& c = GetParam();
+    const std::string file = write("sets.xml", kListedSets);
+    read(file);
+    if (c.setFileNow)
+        write("sets.xml", c.setFileNow);
+
+    StderrCapture errorCapture;
+    const ComponentSetLoader::ItemFolder found = loader.findItemFolder(c.name, "Lookup");
+    const std::string lookupErrors = errorCapture.text();
+
+    EXPECT_EQ(found.status, c.status);
+    EXPECT_EQ(found.folder, c.folder);
+    const std::string reported =
+        c.readerError ? "Lookup: Cannot read file:\n" + file + "\nError: " + c.readerError + "\n" : "";
+    EXPECT_EQ(lookupErrors, reported);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lookups, ItemFolderTest, testing::ValuesIn(kItemFolderCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 TEST_F(ComponentSetLoaderTest, OurOwnDataFolderLoadsWithoutErrors)
 {
     scan(TARNEK_SOURCE_DATA_DIR);

@@ -73,6 +73,25 @@ private:
     std::string m_savedPath;
 };
 
+// Whether the subcircuit `name` may read its circuit file now; says why
+// not. A subcircuit is never built inside itself, and files nest only so
+// deep: the stack of a circuit text must not run out.
+bool may_nest(const std::string& name, const std::string& circuitFile)
+{
+    const std::vector<std::string>& reading = files_being_read();
+    if (std::find(reading.begin(), reading.end(), file_key(circuitFile)) != reading.end()) {
+        std::cerr << "SubCircuit::construct: " << name << ": " << circuitFile
+                  << " is being read already: a subcircuit is not built inside itself" << std::endl;
+        return false;
+    }
+    if (reading.size() >= SubCircuit::kMaxNesting) {
+        std::cerr << "SubCircuit::construct: " << name << ": subcircuit files nest deeper than "
+                  << SubCircuit::kMaxNesting << " levels" << std::endl;
+        return false;
+    }
+    return true;
+}
+
 // Where a subcircuit's files are: its folder and the data folder it was
 // found in, which the folder and the files must not leave.
 struct SubcircuitFiles
@@ -372,35 +391,15 @@ Component* SubCircuit::construct(std::string type, std::string id)
     const bool topLevel = files_being_read().empty();
     const std::size_t builtBefore = circuit ? circuit->getSubcircuitBuilt() : 0;
     const std::string name = chip_name_from_id(id);
-    const ComponentSetLoader* sets = current_set_loader;
-    if (!sets)
+    if (!current_set_loader)
         return nullptr;
-    auto listed = sets->getItemSetFiles().find(name);
-    if (listed == sets->getItemSetFiles().end())
+    using Status = ComponentSetLoader::ItemFolder::Status;
+    const ComponentSetLoader::ItemFolder listed = current_set_loader->findItemFolder(name, "SubCircuit::construct");
+    if (listed.status == Status::NotListed || listed.status == Status::Unreadable)
         return nullptr;
 
-    const TiXmlDocument setFile = load_xml_file(listed->second, "SubCircuit::construct");
-    const TiXmlElement* root = setFile.Error() ? nullptr : setFile.RootElement();
-    if (!root)
-        return nullptr;
-    bool found = false;
-    std::string folderText;
-    for (const TiXmlElement* itemSet = root->FirstChildElement(); itemSet && !found;
-         itemSet = itemSet->NextSiblingElement()) {
-        for (const TiXmlElement* item = itemSet->FirstChildElement(); item; item = item->NextSiblingElement()) {
-            const char* itemName = item->Attribute("name");
-            if (!itemName || name != itemName)
-                continue;
-            const char* folder = item->Attribute("folder");
-            if (!folder)
-                folder = itemSet->Attribute("folder");
-            folderText = folder ? folder : "";
-            found = true;
-            break;
-        }
-    }
-
-    const SubcircuitFiles files = found ? find_files(folderText, name) : SubcircuitFiles{};
+    const bool found = listed.status == Status::Found;
+    const SubcircuitFiles files = found ? find_files(listed.folder, name) : SubcircuitFiles{};
     if (!found || !files_confined(files)) {
         std::cerr << "SubCircuit::construct: No Circuit files found for " << name << std::endl;
         return nullptr;
@@ -413,19 +412,8 @@ Component* SubCircuit::construct(std::string type, std::string id)
         return nullptr;
     }
 
-    // A subcircuit is never built inside itself, and files nest only so
-    // deep: the stack of a circuit text must not run out.
-    const std::vector<std::string>& reading = files_being_read();
-    if (std::find(reading.begin(), reading.end(), file_key(files.circuit)) != reading.end()) {
-        std::cerr << "SubCircuit::construct: " << name << ": " << files.circuit
-                  << " is being read already: a subcircuit is not built inside itself" << std::endl;
+    if (!may_nest(name, files.circuit))
         return nullptr;
-    }
-    if (reading.size() >= kMaxNesting) {
-        std::cerr << "SubCircuit::construct: " << name << ": subcircuit files nest deeper than " << kMaxNesting
-                  << " levels" << std::endl;
-        return nullptr;
-    }
 
     const std::string packageFile = hasPackage ? files.package : files.logicSymbol;
     std::unique_ptr<SubCircuit> subcircuit = makeKind(package_type(packageFile), std::move(type), std::move(id));
