@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 
 namespace fs = std::filesystem;
 
@@ -139,7 +140,7 @@ TEST_P(MissingFolderTest, ReportsTheQuotedFolderAndLoadsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, MissingFolderTest, testing::ValuesIn(kMissingCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         tarnek_test::named_by(&MissingCase::label));
 
 TEST_F(ComponentSetLoaderTest, QuotesAFolderWithQuoteAndBackslashInTheScanHeader)
 {
@@ -315,7 +316,7 @@ TEST_P(BadSetFileTest, IsReportedContributesNothingAndTheScanGoesOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadSetFileTest, testing::ValuesIn(kBadFiles),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         tarnek_test::named_by(&BadFileCase::label));
 
 TEST_F(ComponentSetLoaderTest, ValidRootWithoutItemsIsAnEmptySet)
 {

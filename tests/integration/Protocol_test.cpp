@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "support/EngineProcess.h"
 #include "support/ErrorReplies.h"
 #include "support/TcpConnection.h"
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"TrailingText", R"({"module":"server","operation":"CloseServer"} and more)", kInvalidJson,
                     "Message is not valid JSON"},
         MessageCase{"Empty", "", kInvalidJson, "Message is not valid JSON"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&MessageCase::name));
 
 TEST_F(EngineSession, BinaryFrameIsReadLikeText)
 {

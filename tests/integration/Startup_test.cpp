@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "common/Eventually.h"
+#include "common/TestNames.h"
 #include "support/EngineProcess.h"
 #include "support/TcpConnection.h"
 #include "support/WebSocketClient.h"
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(EngineStartup, FallbackLog,
                          ::testing::Values(FallbackCase{"NoHome", EngineOptions::Home::Unset, false},
                                            FallbackCase{"HomeMissing", EngineOptions::Home::Given, false},
                                            FallbackCase{"HomeIsAFile", EngineOptions::Home::Given, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&FallbackCase::name));
 
 void remove_device_models(const fs::path& run)
 {
@@ -255,7 +256,7 @@ TEST_P(BusyPort, MarkerAnnouncesTheNextFreePort)
 }
 
 INSTANTIATE_TEST_SUITE_P(EngineStartup, BusyPort, ::testing::Values(AF_INET, AF_INET6),
-                         [](const auto& info) { return std::string(info.param == AF_INET ? "IPv4" : "IPv6"); });
+                         tarnek_test::named_by([](int family) { return family == AF_INET ? "IPv4" : "IPv6"; }));
 
 TEST(EngineStartup, ServesBothLoopbackAddresses)
 {

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "common/TestNames.h"
 #include "support/RealtimeEngineTest.h"
 
 namespace {
@@ -249,7 +250,7 @@ TEST_P(TransformerSecondaries, CurrentsFollowTheCoupledSolution)
 INSTANTIATE_TEST_SUITE_P(Transformer, TransformerSecondaries,
                          ::testing::Values(SecondaryCase{"OneToOne", 1}, SecondaryCase{"Reversed", -1},
                                            SecondaryCase{"TwoTurns", 2}),
-                         [](const ::testing::TestParamInfo<SecondaryCase>& info) { return info.param.name; });
+                         tarnek_test::named_by(&SecondaryCase::name));
 
 // The closed form of the 1:1 case, against the eigen sum used above.
 TEST(TransformerSolution, OneToOneIsTheKnownClosedForm)

@@ -13,6 +13,7 @@
 
 #include "KernelDoubles.h"
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "kernel/eResistor.h"
 
 namespace {
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Pins, SeedTest,
                                            SeedCase{"junctionAndPin", "Node-1-0", "P-0", false, false, 1, 2},
                                            SeedCase{"buses", "P-0", "Q-0", true, true, 0, 0},
                                            SeedCase{"busAndPlain", "P-0", "Q-0", true, false, 1, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&SeedCase::name));
 
 TEST_F(SimulatorTest, NodesAreNumberedInSortedPinIdOrder)
 {

@@ -9,6 +9,7 @@
 
 #include "KernelDoubles.h"
 #include "common/Eventually.h"
+#include "common/TestNames.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadSinceTest,
                                            ReadCase{"exactlyCapacityBehind", 6, 2, {}, 2},
                                            // Slots never written read as zero samples.
                                            ReadCase{"cursorPastWrite", 2, 3, {0, 1, 2}, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&ReadCase::name));
 
 TEST(SampleRing, TakesMemoryOnlyAsSamplesArrive)
 {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "KernelDoubles.h"
+#include "common/TestNames.h"
 #include "kernel/CircMatrix.h"
 #include "kernel/eResistor.h"
 
@@ -251,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                                             b.capacitor(n(i), 1e-6);
                                     },
                                     false, [](Bench& b) { dynamic_cast<eResistor&>(*b.elements[10]).setAdmit(5e-3); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&AgreementCase::name));
 
 // A ladder of one node more than the threshold is kept sparse from the
 // start on, one of exactly the threshold stays dense; both give the

@@ -9,6 +9,7 @@
 
 #include "KernelDoubles.h"
 #include "SemiDoubles.h"
+#include "common/TestNames.h"
 #include "kernel/eMosfet.h"
 
 namespace {
@@ -176,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Depletion: effective threshold -3.75 V, so 0 V on the gate conducts.
         ChannelCase{"depletionAtZeroGate", false, true, true, 0, 1, 3.75, 1.0, 1 - 1.01 * (3.75 - 0.5) / 7},
         ChannelCase{"depletionOpenGateConducts", false, true, false, 0, 1, 3.75, 1.0, 1 - 1.01 * (3.75 - 0.5) / 7}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&ChannelCase::name));
 
 using MosfetKernelTest = KernelTest;
 
@@ -316,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MosfetSwitchTest,
                              SwitchCase{"nOff", false, false, 0, 100},
                              SwitchCase{"depletionOnAtZeroGate", false, true, 0, 100},
                              SwitchCase{"pOn", true, false, 0, 100}, SwitchCase{"pOff", true, false, 12, 100}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&SwitchCase::name));
 
 TEST_F(MosfetSwitchTest, SwitchTogglesOnAndOffDuringARun)
 {

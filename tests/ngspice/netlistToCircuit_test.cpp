@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "ngspice/tools/netlistRecordsJson.h"
 
 extern char** environ;
@@ -96,11 +97,6 @@ const ConversionCase kCases[] = {
      "\"type\":\"Resistor\",\"value\":\"1\"}]"},
 };
 
-std::string case_name(const ::testing::TestParamInfo<ConversionCase>& info)
-{
-    return info.param.label;
-}
-
 class NetlistToCircuit : public ::testing::TestWithParam<ConversionCase>
 {
 };
@@ -114,7 +110,8 @@ TEST_P(NetlistToCircuit, GivesTheRecordsAndTheTrace)
     EXPECT_EQ(json::parse(netlist_records_json(records)), json::parse(c.records));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NetlistToCircuit, ::testing::ValuesIn(kCases), case_name);
+INSTANTIATE_TEST_SUITE_P(Table, NetlistToCircuit, ::testing::ValuesIn(kCases),
+                         tarnek_test::named_by(&ConversionCase::label));
 
 TEST(NetlistToCircuitCalls, EachCallPrintsItsOwnHeaderAndStartsAfresh)
 {
@@ -206,6 +203,7 @@ TEST_P(NetlistToCircuitTool, PrintsTheTraceAndWritesTheRecordsAsOneJsonLine)
     EXPECT_EQ(records, json::parse(c.records));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NetlistToCircuitTool, ::testing::ValuesIn(kCases), case_name);
+INSTANTIATE_TEST_SUITE_P(Table, NetlistToCircuitTool, ::testing::ValuesIn(kCases),
+                         tarnek_test::named_by(&ConversionCase::label));
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include "common/TestNames.h"
 
 namespace fs = std::filesystem;
 
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DocumentsCase{"HomeIsAFile", "plainfile", nullptr, true, nullptr},
                       DocumentsCase{"HomeDoesNotExist", "nowhere", nullptr, false, nullptr},
                       DocumentsCase{"XdgParentMissing", "home", "missing/deeper", false, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&DocumentsCase::name));
 
 TEST_F(DocumentsFolderTest, RelativeXdgBecomesAbsolute)
 {

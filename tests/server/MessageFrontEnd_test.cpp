@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "server/ModuleHandlers.h"
 #include "server/SimMessage.h"
 #include "serverTestSupport.h"
@@ -122,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                      R"({"ok":true})", ""},
         FrontEndCase{"HandlerExceptionIsLogged", R"({"module":"test-thrower","operation":"Pause_Tavrolin"})", nullptr,
                      R"(Error while handling "Pause_Tavrolin" of module "test-thrower": boom)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&FrontEndCase::name));
 
 TEST(Server, DispatchHandsTheMessageToItsModule)
 {

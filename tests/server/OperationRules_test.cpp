@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "server/SimMessage.h"
 
 namespace {
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             "",
         }),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&RuleCase::name));
 
 TEST(Server, ValidationWithoutErrorRecord)
 {

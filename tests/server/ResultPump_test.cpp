@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/Eventually.h"
+#include "common/TestNames.h"
 #include "kernel/SimMeter.h"
 #include "kernel/Simulator.h"
 #include "server/ResultPump.h"
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Pump, RingRanges,
                                            RangeCase{"ExactlyCapacityOnFirstPass", 4, 0, 4, pairs({2, 3, 4})},
                                            RangeCase{"CapacityOneEachPass", 1, 1, 1, pairs({2})},
                                            RangeCase{"CapacityOneSeveral", 1, 0, 3, pairs({3})}),
-                         [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&RangeCase::name));
 
 // Wire meters and indicators take, of the same entries, only the newest; a
 // pass after it with nothing new takes nothing.

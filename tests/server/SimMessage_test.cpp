@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "serverTestSupport.h"
 
 namespace {
@@ -72,6 +73,6 @@ INSTANTIATE_TEST_SUITE_P(
         EnvelopeCase{"TopLevelArray", R"([{"operation":"CloseServer"}])", "", "", "", "", "", "null", true},
         EnvelopeCase{"TopLevelNumber", "5", "", "", "", "", "", "null", true},
         EnvelopeCase{"TopLevelString", R"("CloseServer")", "", "", "", "", "", "null", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&EnvelopeCase::name));
 
 }  // namespace

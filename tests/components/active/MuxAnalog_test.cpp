@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/active/ActiveTestSupport.h"
 #include "components/active/MuxAnalog.h"
 #include "components/common/PartCircuit.h"
@@ -203,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(MuxAnalog, MuxControls,
                                            ControlCase{"EnableAtTheThresholdDisables", "5", "0", "5", "2.5", -1},
                                            ControlCase{"EnableHighDisables", "5", "0", "5", "5", -1},
                                            ControlCase{"EnableJustBelow", "5", "0", "5", "2.4999", 5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&ControlCase::name));
 
 // A new impedance is not pushed into the connected channel: it reaches the
 // next one that connects.

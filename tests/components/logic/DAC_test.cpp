@@ -5,6 +5,7 @@
 
 #include "LogicParts.h"
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "components/logic/DAC.h"
 
 namespace {
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(DAC, DacDelay,
                                            DelayCase{
                                                "OneNsThreeGates", "1000", {{"Tpd_ps", "1000"}, {"pd_n", "3"}}, 2, 4},
                                            DelayCase{"NegativeGatesNoDelay", "40", {{"pd_n", "-2"}}, 0, 1}),
-                         [](const ::testing::TestParamInfo<DelayCase>& info) { return info.param.name; });
+                         tarnek_test::named_by(&DelayCase::name));
 
 // The second change within the delay finds the event queued: one event, at
 // the time of the first change, with the value of the second.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "LogicParts.h"
+#include "common/TestNames.h"
 #include "components/logic/Lm555.h"
 #include "kernel/eNode.h"
 
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Lm555, Comparisons,
                                            ComparisonCase{"ResetFrom0V7LetsTheTriggerAct", "0", "0", "0.71", "", true},
                                            ComparisonCase{"ControlAt4VKeepsAt3V9", "2.1", "3.9", "5", "4", true},
                                            ComparisonCase{"ControlAt4VClearsAt4V1", "2.1", "4.1", "5", "4", false}),
-                         [](const ::testing::TestParamInfo<ComparisonCase>& info) { return info.param.name; });
+                         tarnek_test::named_by(&ComparisonCase::name));
 
 TEST(Lm555, AControlPinDrivenAt4VMovesTheTriggerLevelTo2V)
 {

@@ -9,6 +9,7 @@
 
 #include "LogicParts.h"
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/logic/AndGate.h"
 #include "framework/IoPin.h"
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(LogicFamily, FamilyFileStops,
                                            StopCase{"NameWithoutEquals", "A=1\nB\n", false, {"A"}, {"B"}},
                                            StopCase{"OutOfRange", "A=1e999\n", false, {}, {"A"}},
                                            StopCase{"NotADecimalNumber", "A=nan\n", false, {}, {"A"}}),
-                         [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+                         tarnek_test::named_by(&StopCase::name));
 
 TEST_F(FamilyTable, AKeyWithABlankIsNotRecognisedAndALaterKeyWins)
 {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "LogicParts.h"
+#include "common/TestNames.h"
 #include "components/logic/SevenSegmentBCD.h"
 #include "framework/Linkable.h"
 
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(SevenSegmentBCD, DisplayStates,
                                            DisplayCase{"Nine", {0, 3}, "111"},
                                            DisplayCase{"Fifteen", {0, 1, 2, 3}, "113"},
                                            DisplayCase{"EnableHigh", {0, 4}, "0"}),
-                         [](const ::testing::TestParamInfo<DisplayCase>& info) { return info.param.name; });
+                         tarnek_test::named_by(&DisplayCase::name));
 
 TEST(SevenSegmentBCD, IsAnOutputElementWithSixInputsAndTheDefaultsOfAFamily)
 {

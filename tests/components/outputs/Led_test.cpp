@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "components/common/LinkRecorder.h"
 #include "components/common/PartCircuit.h"
 #include "components/outputs/IndicatorChecks.h"
@@ -128,11 +129,11 @@ TEST_P(LedBrightness, FollowsTheAverageCurrent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Led, LedBrightness,
-                         ::testing::Values(BrightnessCase{"Yellow100", "5", "100", "Yellow", 2.4},    // 236
-                                           BrightnessCase{"Yellow1k", "5", "1000", "Yellow", 2.4},    // 75
-                                           BrightnessCase{"Red100", "5", "100", "Red", 1.8},          // 262
-                                           BrightnessCase{"WhiteDark", "3.9", "100", "White", 4.0}),  // 0
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(BrightnessCase{"Yellow100", "5", "100", "Yellow", 2.4},  // 236
+                                           BrightnessCase{"Yellow1k", "5", "1000", "Yellow", 2.4},  // 75
+                                           BrightnessCase{"Red100", "5", "100", "Red", 1.8},        // 262
+                                           BrightnessCase{"WhiteDark", "3.9", "100", "White", 4.0}),
+                         tarnek_test::named_by(&BrightnessCase::name));
 
 // The host changes the resistor during the run: the LED follows at the
 // next windows, and its status ring holds the brightness texts.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/outputs/Wire.h"
 #include "framework/IoPin.h"
@@ -59,9 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Wire, WireCurrents,
                          ::testing::Values(CurrentCase{"FiveMilliamps", "5", "1000", false, 0.005},
                                            CurrentCase{"Reversed", "15", "1000", true, -0.015},
                                            CurrentCase{"OneAmp", "10", "10", false, 1.0}),
-                         [](const ::testing::TestParamInfo<CurrentCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         tarnek_test::named_by(&CurrentCase::name));
 
 TEST(Wire, WithAnOpenPinItReportsNoCurrentAndDrivesZero)
 {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/passive/Battery.h"
 
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"NineVolts", {{"Voltage", "9"}}, "1000", load_volts(9, 1000, 0.001)},
                       LoadCase{"TwoOhmsInside", {{"Voltage", "9"}, {"Resistance", "2"}}, "10", load_volts(9, 10, 2)},
                       LoadCase{"ZeroInsideIsTheFloor", {{"Resistance", "0"}}, "1", load_volts(5, 1, 1e-14)}),
-    [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&LoadCase::name));
 
 struct LimitCase
 {

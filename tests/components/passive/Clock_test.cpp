@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/ThreadedRun.h"
 #include "components/passive/Clock.h"
 #include "components/passive/SourceTrace.h"
@@ -153,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunningCase{"ClearingAlwaysOnChangesNothingElse", {{"Always_On", "true"}, {"Always_On", "false"}}, true},
         RunningCase{"OutThroughThePropertyDoesNothing", {{"Running", "true"}, {"Out", "false"}}, true},
         RunningCase{"RunningFalse", {{"Running", "true"}, {"Running", "false"}}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&RunningCase::name));
 
 TEST(Clock, SetPropStrOutSwitchesRunningOnlyForTheExactTextTrue)
 {

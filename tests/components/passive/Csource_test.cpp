@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/passive/Csource.h"
 #include "components/passive/PassiveParts.h"
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Control::Volts2,
                  {{"CurrSource", "false"}, {"Control_Pins", "false"}, {"Voltage", "-5"}},
                  0}),
-    [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&KindCase::name));
 
 TEST(Csource, NegativeSettingsReadBackAsZeroAndTheGainIsFree)
 {

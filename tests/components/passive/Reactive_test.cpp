@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/passive/Capacitor.h"
 #include "components/passive/Inductor.h"
@@ -112,7 +113,7 @@ TEST_P(ReactiveOpenPin, StampsNothingForTheElement)
 INSTANTIATE_TEST_SUITE_P(Reactive, ReactiveOpenPin,
                          ::testing::Values(OpenPinCase{"LeftOpen", false, true}, OpenPinCase{"RightOpen", true, false},
                                            OpenPinCase{"BothOpen", false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&OpenPinCase::name));
 
 // A pushed value is read as thousandths of the property value; the
 // property keeps its value and a later set applies unscaled.
@@ -236,6 +237,6 @@ INSTANTIATE_TEST_SUITE_P(Reactive, RefinedStep,
                                            RefinedStepCase{"RLRefined", "Inductor", true, 2, 491},
                                            RefinedStepCase{"RCUnrefined", "Capacitor", false, 101, 0},
                                            RefinedStepCase{"RLUnrefined", "Inductor", false, 101, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&RefinedStepCase::name));
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/passive/PassiveParts.h"
 #include "components/passive/VarResistor.h"
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
             "TinyStepOnAHugeValueLeavesTheValue",
             {{"Max_Resistance", "1e308"}, {"Value_Ohm", "1e308"}, {"Dial_Step", "1e-300"}, {"Value_Ohm", "1e308"}},
             1e308}),
-    [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&ValueCase::name));
 
 TEST(VarResistor, RangeSettersRaiseTheirValueToTheFloor)
 {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/passive/PassiveParts.h"
 #include "components/passive/VoltSource.h"
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"MinimumAboveTheMaximum", {{"MaxValue", "5"}, {"MinValue", "10"}}, 0, 5, 4.999},
                       RuleCase{"MinimumLeavesTheValue", {{"MaxValue", "5"}, {"MinValue", "2"}}, 0, 5, 2},
                       RuleCase{"RunningIsIgnored", {{"Running", "false"}, {"Value_Volt", "1"}}, 1, 1, 0}),
-    [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&RuleCase::name));
 
 TEST(VoltSource, AValueWhileStoppedMovesThePinAtOnce)
 {

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/TestNames.h"
 #include "common/WavFile.h"
 #include "components/passive/SourceTrace.h"
 #include "components/passive/WaveGen.h"
@@ -334,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {1, 0, 1},
                  44100}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&FileCase::name));
 
 TEST_F(WavInput, AnEmptyNameChangesNothingElseAndSaysNothing)
 {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/ThreadedRun.h"
 #include "components/passive/SourceTrace.h"
 #include "components/passive/WaveGen.h"
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WaveCase{"UnknownTypeTextKeepsTheSine",
                                {{"Wave_Type", "Cosine"}},
                                [](double x) { return 0.5 + 0.5 * std::sin(2 * kPi * x); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&WaveCase::name));
 
 TEST(WaveGen, HasItsGroupsAndDefaults)
 {
@@ -288,7 +289,7 @@ TEST_P(NotANumberLevel, LeavesTheOutputsWhereTheyAre)
 INSTANTIATE_TEST_SUITE_P(WaveGen, NotANumberLevel,
                          ::testing::Values(KeptCase{"DutyZeroBeforeItsOffset", {{"Duty", "0"}, {"Phase", "90"}}},
                                            KeptCase{"HugePhase", {{"Phase", "1e300"}}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&KeptCase::name));
 
 TEST(WaveGen, AHugePhaseKeepsTheStartLevelForTheWholeRun)
 {

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cctype>
+#include <functional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <type_traits>
+
+// Names for the cases of a parameterised test, made from what a case holds
+// (its name, text, type or values) and never from its bytes: a name copied
+// from a failure stays the same from build to build and reruns that case.
+//
+//     INSTANTIATE_TEST_SUITE_P(Led, LedColors, ::testing::Values(...),
+//                              tarnek_test::named_by(&ColorCase::color));
+//     INSTANTIATE_TEST_SUITE_P(Lamp, LampBrightness, ::testing::Values(...),
+//                              tarnek_test::named_by([](const LampCase& c) {
+//                                  return tarnek_test::test_name(c.current, c.overload);
+//                              }));
+//
+// GoogleTest refuses two equal names in one instantiation when the program
+// starts (and so when the build lists its tests): a table whose cases would
+// share a name cannot slip through.
+namespace tarnek_test {
+
+namespace test_names_detail {
+
+template <class Part>
+void write_part(std::ostream& out, const Part& part)
+{
+    if constexpr (std::is_same_v<Part, bool>)
+        out << (part ? "true" : "false");
+    else
+        out << part;
+}
+
+}  // namespace test_names_detail
+
+// A valid test name from any parts: each part written out (texts as they are,
+// numbers as a stream writes them, truth values as true or false), the parts
+// joined by "_", and every character but a letter or a digit made "_", so
+// "4.7 k" gives "4_7_k" and ("And Gate", 1) "And_Gate_1". A name that would
+// be empty is "empty".
+template <class... Parts>
+std::string test_name(const Parts&... parts)
+{
+    std::ostringstream text;
+    const char* separator = "";
+    ((text << separator, test_names_detail::write_part(text, parts), separator = "_"), ...);
+    std::string name = text.str();
+    for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    }
+    return name.empty() ? "empty" : name;
+}
+
+// The name generator for INSTANTIATE_TEST_SUITE_P: names each case by
+// `naming`, a field of the case (&Case::name) or a function of the case that
+// gives a text or a test_name of several fields.
+template <class Naming>
+auto named_by(Naming naming)
+{
+    return [naming](const auto& info) { return test_name(std::invoke(naming, info.param)); };
+}
+
+}  // namespace tarnek_test
