@@ -37,7 +37,7 @@ void write_part(std::ostream& out, const Part& part)
 }  // namespace test_names_detail
 
 // A valid test name from any parts: each part written out (texts as they are,
-// numbers as a stream writes them, truth values as true or false), the parts
+// numbers to 15 digits, truth values as true or false), the parts
 // joined by "_", and every character but a letter or a digit made "_", so
 // "4.7 k" gives "4_7_k" and ("And Gate", 1) "And_Gate_1". A name that would
 // be empty is "empty".
@@ -45,6 +45,7 @@ template <class... Parts>
 std::string test_name(const Parts&... parts)
 {
     std::ostringstream text;
+    text.precision(15);  // 2.4 stays "2.4", and 2.4 - 5e-13 differs from it
     const char* separator = "";
     ((text << separator, test_names_detail::write_part(text, parts), separator = "_"), ...);
     std::string name = text.str();

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ostream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,11 @@ struct ReadCase
     std::vector<std::uint64_t> expected;
     std::uint64_t cursorAfter;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << c.pushes << " pushes, cursor " << c.cursor;
+}
 
 class ReadSinceTest : public ::testing::TestWithParam<ReadCase>
 {

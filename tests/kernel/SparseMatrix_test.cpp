@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,11 @@ struct AgreementCase
     // Changes made after a few windows (an admittance change refactors).
     std::function<void(Bench&)> change;
 };
+
+void PrintTo(const AgreementCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SparseAgreement : public ::testing::TestWithParam<AgreementCase>
 {

@@ -144,6 +144,11 @@ struct PacingCase
     std::uint64_t windows;
 };
 
+void PrintTo(const PacingCase& c, std::ostream* os)
+{
+    *os << c.name << ": speed " << c.speed << ", " << c.elapsedMs << " ms";
+}
+
 class PacingTest : public KernelTest, public ::testing::WithParamInterface<PacingCase>
 {
 };
@@ -183,6 +188,11 @@ struct LimitCase
     int failures;
     bool warned;
 };
+
+void PrintTo(const LimitCase& c, std::ostream* os)
+{
+    *os << c.name << ": limit " << c.limit << ", " << c.failures << " failures";
+}
 
 class NonLinearLimitTest : public KernelTest, public ::testing::WithParamInterface<LimitCase>
 {

@@ -85,7 +85,8 @@ TEST_P(RdsonClampTest, OnResistanceIsClamped)
 
 INSTANTIATE_TEST_SUITE_P(Cases, RdsonClampTest,
                          ::testing::Values(RdsonCase{0, 1e-9}, RdsonCase{-5, 1e-9}, RdsonCase{5000, 1000},
-                                           RdsonCase{0.25, 0.25}, RdsonCase{kNaN, 1.0}));
+                                           RdsonCase{0.25, 0.25}, RdsonCase{kNaN, 1.0}),
+                         tarnek_test::named_by(&RdsonCase::given));
 
 struct ThresholdCase
 {
@@ -117,7 +118,8 @@ TEST_P(MosThresholdTest, ThresholdOutsideItsRangeIsIgnored)
 INSTANTIATE_TEST_SUITE_P(Cases, MosThresholdTest,
                          ::testing::Values(ThresholdCase{0.005, 3.0}, ThresholdCase{10, 3.0}, ThresholdCase{12, 3.0},
                                            ThresholdCase{kNaN, 3.0}, ThresholdCase{0.01, 0.01}, ThresholdCase{9.5, 9.5},
-                                           ThresholdCase{1.5, 1.5}));
+                                           ThresholdCase{1.5, 1.5}),
+                         tarnek_test::named_by(&ThresholdCase::given));
 
 struct ChannelCase
 {
