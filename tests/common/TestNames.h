@@ -56,6 +56,51 @@ std::string test_name(const Parts&... parts)
     return name.empty() ? "empty" : name;
 }
 
+// A text whose blanks and punctuation are the point of its case, spelled out
+// for a name: letters and digits stay, a blank between two words separates
+// them, and every other character is a word of its own, so ".tran\t1u" gives
+// "Dot_tran_Tab_1u" and "* # x" "Star_Space_Hash_Space_x" where test_name
+// would give "_tran_1u" and "____x".
+inline std::string spelled(const std::string& text)
+{
+    static const char* const kNames[][2] = {
+        {" ", "Space"},    {"\t", "Tab"},     {"\n", "NewLine"},   {"\v", "VTab"},    {"\f", "FormFeed"},
+        {"\r", "Return"},  {"!", "Bang"},     {"\"", "Quote"},     {"#", "Hash"},     {"$", "Dollar"},
+        {"%", "Percent"},  {"&", "Amp"},      {"'", "Apostrophe"}, {"(", "LParen"},   {")", "RParen"},
+        {"*", "Star"},     {"+", "Plus"},     {",", "Comma"},      {"-", "Minus"},    {".", "Dot"},
+        {"/", "Slash"},    {":", "Colon"},    {";", "Semicolon"},  {"<", "Less"},     {"=", "Equals"},
+        {">", "Greater"},  {"?", "Question"}, {"@", "At"},         {"[", "LBracket"}, {"\\", "Backslash"},
+        {"]", "RBracket"}, {"^", "Caret"},    {"_", "Underscore"}, {"`", "Backtick"}, {"{", "LBrace"},
+        {"|", "Bar"},      {"}", "RBrace"},   {"~", "Tilde"},
+    };
+    const auto word = [&](std::size_t i) {
+        return i < text.size() && std::isalnum(static_cast<unsigned char>(text[i]));
+    };
+    std::string name;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (word(i) && i > 0 && word(i - 1)) {
+            name += ch;
+            continue;
+        }
+        if (ch == ' ' && i > 0 && word(i - 1) && word(i + 1))
+            continue;
+        if (!name.empty())
+            name += '_';
+        if (word(i)) {
+            name += ch;
+            continue;
+        }
+        std::string piece = "Byte" + std::to_string(static_cast<unsigned char>(ch));
+        for (const auto& entry : kNames) {
+            if (entry[0][0] == ch)
+                piece = entry[1];
+        }
+        name += piece;
+    }
+    return name;
+}
+
 // The name generator for INSTANTIATE_TEST_SUITE_P: names each case by
 // `naming`, a field of the case (&Case::name) or a function of the case that
 // gives a text or a test_name of several fields.

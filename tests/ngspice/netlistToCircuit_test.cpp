@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,11 @@ struct ConversionCase
     std::string trace;    // everything after the header lines
     std::string records;  // JSON
 };
+
+void PrintTo(const ConversionCase& c, std::ostream* os)
+{
+    *os << c.label << ": " << ::testing::PrintToString(c.netlist);
+}
 
 const ConversionCase kCases[] = {
     {"EmptyText", "", "", "[]"},

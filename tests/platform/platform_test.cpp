@@ -1,14 +1,15 @@
 #include "platform/platform.h"
+#include "common/TestNames.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
-#include "common/TestNames.h"
 
 namespace fs = std::filesystem;
 
@@ -54,6 +55,11 @@ struct DocumentsCase
     bool homeIsFile;       // HOME names a plain file instead of a folder
     const char* expected;  // nullptr: no Documents folder
 };
+
+void PrintTo(const DocumentsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DocumentsFolderCases : public DocumentsFolderTest, public ::testing::WithParamInterface<DocumentsCase>
 {

@@ -1,6 +1,7 @@
 #include "properties/refusal.h"
 
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <functional>
 #include <ostream>
 #include <string>
-#include "common/TestNames.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "server/MessageFrontEnd.h"
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -55,6 +56,11 @@ struct FrontEndCase
     const char* reply;  // nullptr: nothing may be sent
     const char* log;    // a text the log must contain; "" for an empty log
 };
+
+void PrintTo(const FrontEndCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << ::testing::PrintToString(c.payload);
+}
 
 class FrontEndCases : public ::testing::TestWithParam<FrontEndCase>
 {

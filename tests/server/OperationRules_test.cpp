@@ -1,5 +1,6 @@
 #include "server/OperationRules.h"
 
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,11 @@ struct RuleCase
     const char* code;     // "" when the message must pass
     const char* field;
 };
+
+void PrintTo(const RuleCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << c.message;
+}
 
 class ValidationCases : public ::testing::TestWithParam<RuleCase>
 {

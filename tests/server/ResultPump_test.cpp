@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <ostream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -74,6 +75,11 @@ struct RangeCase
     int between;
     json expected;  // null: the record is absent from the second pass
 };
+
+void PrintTo(const RangeCase& c, std::ostream* os)
+{
+    *os << c.name << ": capacity " << c.capacity << ", " << c.before << " then " << c.between;
+}
 
 class RingRanges : public ::testing::TestWithParam<RangeCase>
 {

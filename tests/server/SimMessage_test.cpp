@@ -1,5 +1,6 @@
 #include "server/SimMessage.h"
 
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,11 @@ struct EnvelopeCase
     const char* params;  // compact JSON of the expected params
     bool typeError;      // a "Type error: " line is logged
 };
+
+void PrintTo(const EnvelopeCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << c.document;
+}
 
 class EnvelopeCases : public ::testing::TestWithParam<EnvelopeCase>
 {
