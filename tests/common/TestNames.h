@@ -2,10 +2,13 @@
 
 #include <cctype>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 
 // Names for the cases of a parameterised test, made from what a case holds
 // (its name, text, type or values) and never from its bytes: a name copied
@@ -25,19 +28,55 @@ namespace tarnek_test {
 
 namespace test_names_detail {
 
+template <class T>
+struct is_pair : std::false_type
+{
+};
+
+template <class First, class Second>
+struct is_pair<std::pair<First, Second>> : std::true_type
+{
+};
+
+template <class T, class = void>
+struct is_range : std::false_type
+{
+};
+
+template <class T>
+struct is_range<
+    T, std::void_t<decltype(std::begin(std::declval<const T&>())), decltype(std::end(std::declval<const T&>()))>>
+    : std::true_type
+{
+};
+
 template <class Part>
 void write_part(std::ostream& out, const Part& part)
 {
-    if constexpr (std::is_same_v<Part, bool>)
+    if constexpr (std::is_same_v<Part, bool>) {
         out << (part ? "true" : "false");
-    else
+    } else if constexpr (is_pair<Part>::value) {
+        write_part(out, part.first);
+        out << '_';
+        write_part(out, part.second);
+    } else if constexpr (is_range<Part>::value && !std::is_convertible_v<const Part&, std::string_view>) {
+        const char* separator = "";
+        for (const auto& element : part) {
+            out << separator;
+            write_part(out, element);
+            separator = "_";
+        }
+    } else {
         out << part;
+    }
 }
 
 }  // namespace test_names_detail
 
 // A valid test name from any parts: each part written out (texts as they are,
-// numbers to 15 digits, truth values as true or false), the parts
+// numbers to 15 digits, truth values as true or false, a pair or a list as its
+// elements, such as the property updates {{"Temp", "30"}, {"Force_N", "0"}}
+// as "Temp_30_Force_N_0"), the parts
 // joined by "_", and every character but a letter or a digit made "_", so
 // "4.7 k" gives "4_7_k" and ("And Gate", 1) "And_Gate_1". A name that would
 // be empty is "empty".
@@ -108,6 +147,12 @@ template <class Naming>
 auto named_by(Naming naming)
 {
     return [naming](const auto& info) { return test_name(std::invoke(naming, info.param)); };
+}
+
+// The name generator for a parameter that is itself a text or a number.
+inline auto named_by_value()
+{
+    return named_by([](const auto& value) { return value; });
 }
 
 }  // namespace tarnek_test

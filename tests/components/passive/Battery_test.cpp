@@ -1,6 +1,8 @@
 // The battery: its Norton stamp, the limits of its two properties, and when
 // a change made during a run reaches the circuit.
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "common/TestNames.h"
@@ -57,6 +59,11 @@ struct LoadCase
     double volts;  // expected across the load
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << updates_text(c.battery) << ", load \"" << c.load << "\"";
+}
+
 class BatteryLoads : public ::testing::TestWithParam<LoadCase>
 {
 };
@@ -86,6 +93,11 @@ struct LimitCase
     double resistance;
 };
 
+void PrintTo(const LimitCase& c, std::ostream* os)
+{
+    *os << c.property << " \"" << c.text << "\"";
+}
+
 class BatteryLimits : public ::testing::TestWithParam<LimitCase>
 {
 };
@@ -104,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
     Battery, BatteryLimits,
     ::testing::Values(LimitCase{"Voltage", "0", 1e-12, 0.001}, LimitCase{"Voltage", "-3", 1e-12, 0.001},
                       LimitCase{"Voltage", "12", 12.0, 0.001}, LimitCase{"Resistance", "0", 5.0, 1e-14},
-                      LimitCase{"Resistance", "-1", 5.0, 1e-14}, LimitCase{"Resistance", "2", 5.0, 2.0}));
+                      LimitCase{"Resistance", "-1", 5.0, 1e-14}, LimitCase{"Resistance", "2", 5.0, 2.0}),
+    tarnek_test::named_by([](const LimitCase& c) { return tarnek_test::test_name(c.property, c.text); }));
 
 TEST(Battery, ChangesDuringARunReachTheCircuitAtTheNextWindow)
 {

@@ -1,6 +1,7 @@
 // The controlled source: its four kinds against their control voltage or
 // current, fixed mode with and without a link, and pushed control values.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,11 @@ struct KindCase
     Attributes attributes;
     double volts;  // output 1 against ground
 };
+
+void PrintTo(const KindCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << updates_text(c.attributes);
+}
 
 class CsourceKinds : public ::testing::TestWithParam<KindCase>
 {

@@ -43,7 +43,8 @@ TEST_P(ReactiveKinds, NewPartHasAMicroOhmSeriesResistorFromTheMidNodeToTheRightP
     EXPECT_EQ(part->eElement::getId(), "X-1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, ReactiveKinds, ::testing::Values("Capacitor", "elCapacitor", "Inductor"));
+INSTANTIATE_TEST_SUITE_P(Types, ReactiveKinds, ::testing::Values("Capacitor", "elCapacitor", "Inductor"),
+                         tarnek_test::named_by_value());
 
 // 5 V rail - capacitor - ground.
 std::string railCapacitorGround(const Attributes& capacitor = {})
@@ -78,6 +79,11 @@ struct OpenPinCase
     bool leftWired;
     bool rightWired;
 };
+
+void PrintTo(const OpenPinCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReactiveOpenPin : public ::testing::TestWithParam<OpenPinCase>
 {
@@ -142,6 +148,11 @@ struct SeriesCase
     double readBack;
 };
 
+void PrintTo(const SeriesCase& c, std::ostream* os)
+{
+    *os << "series resistance \"" << c.text << "\"";
+}
+
 class SeriesResistance : public ::testing::TestWithParam<SeriesCase>
 {
 };
@@ -157,7 +168,8 @@ TEST_P(SeriesResistance, SetsTheInnerResistorWithTheFloor)
 
 INSTANTIATE_TEST_SUITE_P(Reactive, SeriesResistance,
                          ::testing::Values(SeriesCase{"0", 1e12, 1e-12}, SeriesCase{"-3", 1e12, 1e-12},
-                                           SeriesCase{"100", 0.01, 100}, SeriesCase{"2.2 k", 1 / 2200.0, 2200}));
+                                           SeriesCase{"100", 0.01, 100}, SeriesCase{"2.2 k", 1 / 2200.0, 2200}),
+                         tarnek_test::named_by(&SeriesCase::text));
 
 // The series resistance is re-stamped inside a pause that must never
 // resume a run the host holds paused.

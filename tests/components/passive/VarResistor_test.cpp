@@ -3,6 +3,7 @@
 // when a value reaches the element.
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,11 @@ struct ValueCase
     std::vector<std::pair<const char*, const char*>> updates;
     double value;
 };
+
+void PrintTo(const ValueCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << updates_text(c.updates);
+}
 
 class VarResistorValues : public ::testing::TestWithParam<ValueCase>
 {

@@ -1,6 +1,7 @@
 // The voltage source and the value rules of the adjustable sources: the
 // range that widens, the range setters, and when a value reaches the pin.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,11 @@ struct RuleCase
     double max;
     double min;
 };
+
+void PrintTo(const RuleCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << updates_text(c.updates);
+}
 
 class VarSourceRules : public ::testing::TestWithParam<RuleCase>
 {

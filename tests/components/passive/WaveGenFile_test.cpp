@@ -120,6 +120,11 @@ struct FileCase
     double freq;
 };
 
+void PrintTo(const FileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const char* const kSuccess = "WaveGen::setFile Success Loaded wav file:\n@\n";
 const char* const kPcm16 = "WaveGen::setFile Audio format: PCM16bits1Channels";
 const char* const kReadError = "WaveGen::setFile Error reading wav file:\n@\n";

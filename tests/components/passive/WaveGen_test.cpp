@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -63,6 +64,11 @@ struct WaveCase
     Attributes attributes;
     std::function<double(double)> level;  // of the fraction of the period
 };
+
+void PrintTo(const WaveCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << updates_text(c.attributes);
+}
 
 class ContinuousWave : public ::testing::TestWithParam<WaveCase>
 {
@@ -267,6 +273,11 @@ struct KeptCase
     const char* name;
     Attributes attributes;
 };
+
+void PrintTo(const KeptCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << updates_text(c.attributes);
+}
 
 class NotANumberLevel : public ::testing::TestWithParam<KeptCase>
 {
