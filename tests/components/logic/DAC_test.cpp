@@ -1,6 +1,8 @@
 // The DAC: the converted voltage after the gate delay, one event for two
 // changes within it, inversion, the start of a run and "Num_Bits".
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "LogicParts.h"
@@ -42,6 +44,11 @@ struct DelayCase
     int before;  // windows that end before the delay is over
     int after;   // windows that end after it
 };
+
+void PrintTo(const DelayCase& c, std::ostream* os)
+{
+    *os << c.name << ": step " << c.step << " ps, " << updates_text(c.attributes);
+}
 
 class DacDelay : public ::testing::TestWithParam<DelayCase>
 {
@@ -131,6 +138,11 @@ struct BitsCase
     int bits;
 };
 
+void PrintTo(const BitsCase& c, std::ostream* os)
+{
+    *os << "Num_Bits \"" << c.text << "\"";
+}
+
 class DacBits : public ::testing::TestWithParam<BitsCase>
 {
 };
@@ -150,6 +162,7 @@ TEST_P(DacBits, RebuildThePinsOrAreRefused)
 INSTANTIATE_TEST_SUITE_P(DAC, DacBits,
                          ::testing::Values(BitsCase{"8", true, 8}, BitsCase{"4", true, 4}, BitsCase{"31", true, 31},
                                            BitsCase{"0", false, 8}, BitsCase{"-1", false, 8}, BitsCase{"32", false, 8},
-                                           BitsCase{"100000", false, 8}));
+                                           BitsCase{"100000", false, 8}),
+                         tarnek_test::named_by(&BitsCase::text));
 
 }  // namespace

@@ -2,6 +2,8 @@
 // driven, the reset, trigger and threshold comparisons, the 10 ns output
 // event and the supply changes it ignores.
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "LogicParts.h"
@@ -63,6 +65,11 @@ struct ComparisonCase
     const char* control;  // empty: unwired
     bool high;
 };
+
+void PrintTo(const ComparisonCase& c, std::ostream* os)
+{
+    *os << c.name << ": trigger " << c.trigger << " V, threshold " << c.threshold << " V";
+}
 
 class Comparisons : public ::testing::TestWithParam<ComparisonCase>
 {
