@@ -68,6 +68,11 @@ struct CadenceCase
     std::vector<int> sampledCalls;  // of calls 1..10
 };
 
+void PrintTo(const CadenceCase& c, std::ostream* os)
+{
+    *os << "divisor " << c.divisor;
+}
+
 class Cadence : public ::testing::TestWithParam<CadenceCase>
 {
 };
@@ -95,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Meter, Cadence,
                          ::testing::Values(CadenceCase{1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
                                            CadenceCase{0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
                                            CadenceCase{2, {2, 3, 4, 5, 6, 7, 8, 9, 10}}, CadenceCase{3, {3, 5, 7, 9}},
-                                           CadenceCase{4, {4, 7, 10}}));
+                                           CadenceCase{4, {4, 7, 10}}),
+                         tarnek_test::named_by(&CadenceCase::divisor));
 
 TEST(Ammeter, KeepsOneRingPerWireMeterWithItsCurrent)
 {

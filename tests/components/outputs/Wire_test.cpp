@@ -1,6 +1,7 @@
 // The wire meter: the current it reports and the voltage of its output pin.
 
 #include <cmath>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,11 @@ struct CurrentCase
     bool reversed;
     double amperes;
 };
+
+void PrintTo(const CurrentCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << c.volts << " V through " << c.ohms << " ohm" << (c.reversed ? ", reversed" : "");
+}
 
 class WireCurrents : public ::testing::TestWithParam<CurrentCase>
 {
