@@ -1,6 +1,7 @@
 // The host's conversation with a running engine: claims, messages and their
 // replies, and every way the process ends.
 
+#include <ostream>
 #include <regex>
 #include <string>
 
@@ -69,6 +70,11 @@ struct MessageCase
     std::optional<std::string> reply;  // nullopt: no reply
     const char* log;                   // text the log gains with it ("" to not look)
 };
+
+void PrintTo(const MessageCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << ::testing::PrintToString(c.message);
+}
 
 class Messages : public EngineSession, public ::testing::WithParamInterface<MessageCase>
 {

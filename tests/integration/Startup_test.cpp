@@ -2,6 +2,7 @@
 // on which addresses it can be reached.
 
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,11 @@ struct FallbackCase
     EngineOptions::Home home;
     bool homeIsAFile;  // HOME names a plain file
 };
+
+void PrintTo(const FallbackCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FallbackLog : public ::testing::TestWithParam<FallbackCase>
 {

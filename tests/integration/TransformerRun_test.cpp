@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,11 @@ struct SecondaryCase
     const char* name;
     double turns;  // of the one secondary winding
 };
+
+void PrintTo(const SecondaryCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << c.turns << " turns";
+}
 
 class TransformerSecondaries : public TransformerRun, public ::testing::WithParamInterface<SecondaryCase>
 {

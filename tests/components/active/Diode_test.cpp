@@ -4,6 +4,7 @@
 // the junction equation solved exactly.
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,11 @@ struct DefaultCase
     const char* model;
     double breakdown;
 };
+
+void PrintTo(const DefaultCase& c, std::ostream* os)
+{
+    *os << c.type;
+}
 
 class DiodeDefaults : public ::testing::TestWithParam<DefaultCase>
 {
@@ -174,6 +180,11 @@ struct ZenerVoltCase
     double breakdown;
     const char* refusal;  // the reason of the refusal line ("" for none)
 };
+
+void PrintTo(const ZenerVoltCase& c, std::ostream* os)
+{
+    *os << c.type << " Zener_Volt \"" << c.text << "\"";
+}
 
 class ZenerVolt : public ::testing::TestWithParam<ZenerVoltCase>
 {

@@ -2,6 +2,7 @@
 // and its bound, control levels against 2.5 V, the 10 ns switching event,
 // impedance changes, and removal from its circuit.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,11 @@ struct ControlCase
     const char* enable;
     int selected;  // -1: disabled
 };
+
+void PrintTo(const ControlCase& c, std::ostream* os)
+{
+    *os << c.name << ": A0 " << c.a0 << " V, A1 " << c.a1 << " V, A2 " << c.a2 << " V, En " << c.enable << " V";
+}
 
 class MuxControls : public ::testing::TestWithParam<ControlCase>
 {

@@ -1,6 +1,7 @@
 // The voltage regulator: regulation, dropout and the settle threshold of its
 // current pair against the closed forms, and an unwired reference.
 
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,11 @@ struct RegulationCase
     const char* voltage;
     double output;
 };
+
+void PrintTo(const RegulationCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << c.input << " V in, " << c.voltage << " V set";
+}
 
 class VoltRegOutputs : public ::testing::TestWithParam<RegulationCase>
 {
