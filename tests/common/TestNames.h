@@ -16,14 +16,15 @@
 //
 //     INSTANTIATE_TEST_SUITE_P(Led, LedColors, ::testing::Values(...),
 //                              tarnek_test::named_by(&ColorCase::color));
-//     INSTANTIATE_TEST_SUITE_P(Lamp, LampBrightness, ::testing::Values(...),
-//                              tarnek_test::named_by([](const LampCase& c) {
-//                                  return tarnek_test::test_name(c.current, c.overload);
+//     INSTANTIATE_TEST_SUITE_P(Gate, TruthTables, ::testing::Values(...),
+//                              tarnek_test::named_by([](const TruthCase& c) {
+//                                  return tarnek_test::test_name(c.type, c.inputs);
 //                              }));
 //
 // GoogleTest refuses two equal names in one instantiation when the program
 // starts (and so when the build lists its tests): a table whose cases would
-// share a name cannot slip through.
+// share a name cannot slip through. A case struct also gets a PrintTo beside
+// it, so that a failure shows the case in readable form.
 namespace tarnek_test {
 
 namespace test_names_detail {
@@ -73,13 +74,12 @@ void write_part(std::ostream& out, const Part& part)
 
 }  // namespace test_names_detail
 
-// A valid test name from any parts: each part written out (texts as they are,
-// numbers to 15 digits, truth values as true or false, a pair or a list as its
-// elements, such as the property updates {{"Temp", "30"}, {"Force_N", "0"}}
-// as "Temp_30_Force_N_0"), the parts
-// joined by "_", and every character but a letter or a digit made "_", so
-// "4.7 k" gives "4_7_k" and ("And Gate", 1) "And_Gate_1". A name that would
-// be empty is "empty".
+// A valid test name from any parts: each part written out (texts as they
+// are, numbers to 15 digits, truth values as true or false, a pair or a list
+// as its elements), the parts joined by "_", and every character but a letter
+// or a digit made "_". So "4.7 k" gives "4_7_k", ("And Gate", {1, 0}) gives
+// "And_Gate_1_0" and the updates {{"Temp", "30"}, {"Force_N", "0"}} give
+// "Temp_30_Force_N_0". A name that would be empty is "empty".
 template <class... Parts>
 std::string test_name(const Parts&... parts)
 {
