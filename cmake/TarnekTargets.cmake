@@ -47,7 +47,7 @@ function(tarnek_test target)
     # test) for CTest's default 25 minutes.
     list(APPEND props RESOURCE_LOCK claim_port TIMEOUT 180)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${props})
 endfunction()
 
 # tarnek_bench(<target> <source> [DEPS <targets>...])

@@ -16,6 +16,7 @@
 
 #include "common/NestedXml.h"
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 
 namespace fs = std::filesystem;
 
@@ -140,7 +141,7 @@ TEST_P(MissingFolderTest, ReportsTheQuotedFolderAndLoadsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, MissingFolderTest, testing::ValuesIn(kMissingCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         tarnek_test::named_by(&MissingCase::label));
 
 TEST_F(ComponentSetLoaderTest, QuotesAFolderWithQuoteAndBackslashInTheScanHeader)
 {
@@ -316,7 +317,7 @@ TEST_P(BadSetFileTest, IsReportedContributesNothingAndTheScanGoesOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadSetFileTest, testing::ValuesIn(kBadFiles),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         tarnek_test::named_by(&BadFileCase::label));
 
 class NestedSetFileTest : public ComponentSetLoaderTest, public testing::WithParamInterface<nested_xml::Depth>
 {

@@ -1,6 +1,5 @@
 #include "framework/ItemRegistry.h"
 
-#include <cctype>
 #include <iterator>
 #include <memory>
 #include <ostream>
@@ -10,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "framework/ItemRows.h"
 
 namespace {
@@ -30,15 +30,6 @@ const ItemDescriptor* find_by_type(const ItemRegistry& registry, const std::stri
 Component* record_nothing(std::string, std::string)
 {
     return nullptr;
-}
-
-// Test names from case texts: letters and digits kept, anything else "_".
-std::string test_name(std::size_t index, const std::string& text)
-{
-    std::string name = "c" + std::to_string(index) + "_";
-    for (const char ch : text)
-        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
 }
 
 struct RowCase
@@ -99,8 +90,7 @@ TEST_P(RegistryRowTest, HoldsTheRowTextsAtItsPosition)
     EXPECT_EQ(item.type, row.type);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, RegistryRowTest, testing::ValuesIn(kRowCases),
-                         [](const auto& info) { return test_name(info.index, info.param.type); });
+INSTANTIATE_TEST_SUITE_P(Rows, RegistryRowTest, testing::ValuesIn(kRowCases), tarnek_test::named_by(&RowCase::type));
 
 TEST(ItemRegistryTest, HoldsSeventyFiveDescriptorsWithUniqueNamesAndTypes)
 {
@@ -162,8 +152,7 @@ TEST_P(FindByNameTest, FindsExactDisplayNamesOnly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, FindByNameTest, testing::ValuesIn(kNameCases),
-                         [](const auto& info) { return test_name(info.index, info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, FindByNameTest, testing::ValuesIn(kNameCases), tarnek_test::named_by(&NameCase::name));
 
 TEST(ItemRegistryTest, SelectsByExactItemTypeOnly)
 {
@@ -257,7 +246,7 @@ TEST_P(DescribeTest, GivesTheRowTextsWithTheConstructFunction)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, DescribeTest, testing::ValuesIn(kDescribeCases),
-                         [](const auto& info) { return test_name(info.index, info.param.type); });
+                         tarnek_test::named_by(&DescribeCase::type));
 
 TEST(ItemRegistryTest, DescribeRefusesATypeWithoutRow)
 {

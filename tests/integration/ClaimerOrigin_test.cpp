@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "common/Eventually.h"
+#include "common/TestNames.h"
 #include "support/EngineProcess.h"
 #include "support/ErrorReplies.h"
 #include "support/TcpConnection.h"
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Host, WebSocketOrigin,
                                            OriginCase{"NativeClientBesideTheClaimer", Claim::FromA, kNoOrigin, true},
                                            OriginCase{"PageWhenClaimedWithoutOrigin", Claim::WithoutOrigin, kOriginA,
                                                       false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&OriginCase::name));
 
 TEST(WebSocketOriginLog, RefusalsAreLoggedAtMostALineASecondCountingTheRest)
 {

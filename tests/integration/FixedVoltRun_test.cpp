@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "integration/ProbeRunTest.h"
 
 namespace {
@@ -67,6 +68,6 @@ TEST_P(FixedVoltOutRun, HostOutFalseDuringARunKeepsTheLevel)
 INSTANTIATE_TEST_SUITE_P(Realtime, FixedVoltOutRun,
                          ::testing::Values(OutCase{"HeldLowByItsItemLine", "Voltage=\"3\" Out=\"false\"", kLow},
                                            OutCase{"Driven", "Voltage=\"3\"", 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&OutCase::name));
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "LogicRun.h"
+#include "common/TestNames.h"
 #include "integration/ProbeRunTest.h"
 
 namespace {
@@ -207,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnstableLoops,
                                            LoopCase{"zeroDelayRing", zero_delay_ring},
                                            LoopCase{"inverterOnItsOwnInput", inverter_on_its_input},
                                            LoopCase{"xorOnItsOwnInput", xor_on_its_input}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&LoopCase::name));
 
 // ---------------------------------------------------------------------------
 // Latches.
@@ -273,7 +274,7 @@ TEST_P(Latches, PulsesSetAndFlipThemAndTheyHold)
 INSTANTIATE_TEST_SUITE_P(Cases, Latches,
                          ::testing::Values(LatchCase{"nand", "And Gate", "5", "0"},
                                            LatchCase{"nor", "Or Gate", "0", "5"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&LatchCase::name));
 
 // ---------------------------------------------------------------------------
 // A long chain.

@@ -4,12 +4,14 @@
 // netlists give the same events whatever ran before them.
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "common/TestNames.h"
 #include "support/AnalysisHost.h"
 #include "support/NgspiceBatch.h"
 
@@ -30,6 +32,11 @@ struct RowCase
     const char* node;  // probed (analog) node, as the host names it
     const char* list;  // the probe's list to compare ("voltData", "gainData")
 };
+
+void PrintTo(const RowCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 // The reference points of the node's vector: (scale, value) per row of the
 // first plot, or (frequency, gain in dB) for an AC plot.
@@ -88,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "digital uic\nV1 1 0 PULSE(0 5 0 1u 1u 50u 100u)\nC1 1 0 1n IC=0\nA1 [1] [5] adc1\n"
                 ".model adc1 adc_bridge(in_low=1 in_high=2)\nA2 5 6 inv1\n.model inv1 d_inverter\n"
                 "A3 [6] [7] dac1\n.model dac1 dac_bridge\nR7 7 0 1k\n.tran 1u 20u uic\n.end\n",
-                "7", "voltData"}));
+                "7", "voltData"}),
+    tarnek_test::named_by(&RowCase::what));
 
 // A one-bit full adder of NAND gates behind analog-to-digital bridges: its
 // sum and carry are event nodes.

@@ -1,11 +1,13 @@
 // The host's conversation with a running engine: claims, messages and their
 // replies, and every way the process ends.
 
+#include <ostream>
 #include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "support/EngineProcess.h"
 #include "support/ErrorReplies.h"
 #include "support/TcpConnection.h"
@@ -68,6 +70,11 @@ struct MessageCase
     std::optional<std::string> reply;  // nullopt: no reply
     const char* log;                   // text the log gains with it ("" to not look)
 };
+
+void PrintTo(const MessageCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << ::testing::PrintToString(c.message);
+}
 
 class Messages : public EngineSession, public ::testing::WithParamInterface<MessageCase>
 {
@@ -136,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"TrailingText", R"({"module":"server","operation":"CloseServer"} and more)", kInvalidJson,
                     "Message is not valid JSON"},
         MessageCase{"Empty", "", kInvalidJson, "Message is not valid JSON"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&MessageCase::name));
 
 TEST_F(EngineSession, BinaryFrameIsReadLikeText)
 {

@@ -2,6 +2,7 @@
 // on which addresses it can be reached.
 
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "common/Eventually.h"
+#include "common/TestNames.h"
 #include "support/EngineProcess.h"
 #include "support/TcpConnection.h"
 #include "support/WebSocketClient.h"
@@ -86,6 +88,11 @@ struct FallbackCase
     bool homeIsAFile;  // HOME names a plain file
 };
 
+void PrintTo(const FallbackCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class FallbackLog : public ::testing::TestWithParam<FallbackCase>
 {
 };
@@ -119,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(EngineStartup, FallbackLog,
                          ::testing::Values(FallbackCase{"NoHome", EngineOptions::Home::Unset, false},
                                            FallbackCase{"HomeMissing", EngineOptions::Home::Given, false},
                                            FallbackCase{"HomeIsAFile", EngineOptions::Home::Given, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&FallbackCase::name));
 
 void remove_device_models(const fs::path& run)
 {
@@ -255,7 +262,7 @@ TEST_P(BusyPort, MarkerAnnouncesTheNextFreePort)
 }
 
 INSTANTIATE_TEST_SUITE_P(EngineStartup, BusyPort, ::testing::Values(AF_INET, AF_INET6),
-                         [](const auto& info) { return std::string(info.param == AF_INET ? "IPv4" : "IPv6"); });
+                         tarnek_test::named_by([](int family) { return family == AF_INET ? "IPv4" : "IPv6"; }));
 
 TEST(EngineStartup, ServesBothLoopbackAddresses)
 {

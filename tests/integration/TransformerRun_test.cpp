@@ -20,12 +20,14 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "common/TestNames.h"
 #include "support/RealtimeEngineTest.h"
 
 namespace {
@@ -231,6 +233,11 @@ struct SecondaryCase
     double turns;  // of the one secondary winding
 };
 
+void PrintTo(const SecondaryCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << c.turns << " turns";
+}
+
 class TransformerSecondaries : public TransformerRun, public ::testing::WithParamInterface<SecondaryCase>
 {
 };
@@ -249,7 +256,7 @@ TEST_P(TransformerSecondaries, CurrentsFollowTheCoupledSolution)
 INSTANTIATE_TEST_SUITE_P(Transformer, TransformerSecondaries,
                          ::testing::Values(SecondaryCase{"OneToOne", 1}, SecondaryCase{"Reversed", -1},
                                            SecondaryCase{"TwoTurns", 2}),
-                         [](const ::testing::TestParamInfo<SecondaryCase>& info) { return info.param.name; });
+                         tarnek_test::named_by(&SecondaryCase::name));
 
 // The closed form of the 1:1 case, against the eigen sum used above.
 TEST(TransformerSolution, OneToOneIsTheKnownClosedForm)

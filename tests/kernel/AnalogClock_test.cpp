@@ -2,8 +2,10 @@
 // runs every step.
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "KernelDoubles.h"
+#include "common/TestNames.h"
 #include "kernel/AnalogClock.h"
 
 namespace {
@@ -37,6 +39,11 @@ struct StepCase
     std::uint64_t step;
 };
 
+void PrintTo(const StepCase& c, std::ostream* os)
+{
+    *os << "period " << c.period << " ps, divider " << c.divider;
+}
+
 class ClockStepTest : public KernelTest, public ::testing::WithParamInterface<StepCase>
 {
 };
@@ -53,11 +60,12 @@ TEST_P(ClockStepTest, StepIsPeriodOverDividerAndNeverZero)
     EXPECT_EQ(clock.getStep(), GetParam().step);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ClockStepTest,
-                         ::testing::Values(StepCase{2000000, 3, 2000000, 3, 666666},
-                                           StepCase{1000000, 4, 1000000, 4, 250000},
-                                           StepCase{10000000, 1, 10000000, 1, 10000000}, StepCase{0, 1, 1, 1, 1},
-                                           StepCase{1000, 0, 1000, 1, 1000}, StepCase{5, 10, 5, 10, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, ClockStepTest,
+    ::testing::Values(StepCase{2000000, 3, 2000000, 3, 666666}, StepCase{1000000, 4, 1000000, 4, 250000},
+                      StepCase{10000000, 1, 10000000, 1, 10000000}, StepCase{0, 1, 1, 1, 1},
+                      StepCase{1000, 0, 1000, 1, 1000}, StepCase{5, 10, 5, 10, 1}),
+    tarnek_test::named_by([](const StepCase& c) { return tarnek_test::test_name(c.period, c.divider); }));
 
 TEST_F(AnalogClockTest, DividerRaisesChangedUntilTheNextUpdateAndStampResetsIt)
 {

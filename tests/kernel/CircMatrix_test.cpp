@@ -3,8 +3,10 @@
 // the factors when only currents change.
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "KernelDoubles.h"
+#include "common/TestNames.h"
 #include "kernel/CircMatrix.h"
 #include "kernel/eResistor.h"
 
@@ -94,13 +96,21 @@ TEST_P(FloatingNodeTest, SingularCircuitStillSolvesTheRest)
     EXPECT_DOUBLE_EQ(driven->getVolt(), 0.5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Which, FloatingNodeTest, ::testing::Values(true, false));
+INSTANTIATE_TEST_SUITE_P(Which, FloatingNodeTest, ::testing::Values(true, false),
+                         tarnek_test::named_by([](bool firstFloats) {
+                             return firstFloats ? "FirstFloats" : "SecondFloats";
+                         }));
 
 struct PivotCase
 {
     double coupling;  // added to row b, column a
     std::vector<int> permutation;
 };
+
+void PrintTo(const PivotCase& c, std::ostream* os)
+{
+    *os << "coupling " << c.coupling;
+}
 
 class PivotTest : public CircMatrixTest, public ::testing::WithParamInterface<PivotCase>
 {
@@ -129,7 +139,8 @@ TEST_P(PivotTest, TiesKeepTheUpperRowAndLargerEntriesSwap)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PivotTest,
-                         ::testing::Values(PivotCase{0.0, {0, 1}}, PivotCase{3.0, {1, 0}}, PivotCase{-2.5, {1, 0}}));
+                         ::testing::Values(PivotCase{0.0, {0, 1}}, PivotCase{3.0, {1, 0}}, PivotCase{-2.5, {1, 0}}),
+                         tarnek_test::named_by(&PivotCase::coupling));
 
 // A ladder of n sections (1 S series, 1 S to ground at every node) fed with
 // a current at its start: a current change re-uses the factors and gives the

@@ -14,6 +14,7 @@
 
 #include "SemiDoubles.h"
 #include "common/NestedXml.h"
+#include "common/TestNames.h"
 #include "kernel/DiodeModel.h"
 #include "kernel/eDiode.h"
 
@@ -153,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ItemSetTypeTest,
                                            ItemSetCase{"ledUpper", "type=\"LED\"", false, false, true},
                                            ItemSetCase{"bjt", "type=\"bjt\"", false, false, false},
                                            ItemSetCase{"missingType", "", false, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&ItemSetCase::name));
 
 // Each item starts from its table's built-in default: a missing attribute
 // never inherits the value of the item before it.
@@ -216,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ModelNumberTest,
                                            NumberCase{"word", "abc", 2.0}, NumberCase{"empty", "", 2.0},
                                            NumberCase{"infinity", "inf", 2.0}, NumberCase{"notANumber", "nan", 2.0},
                                            NumberCase{"hex", "0x3", 2.0}, NumberCase{"outOfRange", "1e999", 2.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&NumberCase::name));
 
 // Items whose parameters would make the junction's values infinite or NaN
 // are refused with a line naming them.

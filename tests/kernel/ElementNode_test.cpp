@@ -2,8 +2,10 @@
 // entries, its row and self-solve, and the queueing of watching elements.
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "KernelDoubles.h"
+#include "common/TestNames.h"
 #include "kernel/CircMatrix.h"
 #include "kernel/eResistor.h"
 
@@ -46,6 +48,11 @@ struct OutputIdCase
     bool output;
 };
 
+void PrintTo(const OutputIdCase& c, std::ostream* os)
+{
+    *os << "id \"" << c.id << "\"";
+}
+
 class OutputIdTest : public ::testing::TestWithParam<OutputIdCase>
 {
 };
@@ -60,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Ids, OutputIdTest,
                                            OutputIdCase{"RGB Led-2", true}, OutputIdCase{"Seven Segment-1", true},
                                            OutputIdCase{"Seven Segment-led", false}, OutputIdCase{"7-Seg BCD-4", true},
                                            OutputIdCase{"7-Seg BCD-in", false}, OutputIdCase{"led3", false},
-                                           OutputIdCase{"Resistor-1", false}, OutputIdCase{"", false}));
+                                           OutputIdCase{"Resistor-1", false}, OutputIdCase{"", false}),
+                         tarnek_test::named_by(&OutputIdCase::id));
 
 TEST_F(ElementNodeTest, OutputElementsGetAStatusRecordEachTimeTheyRegister)
 {
@@ -139,6 +147,11 @@ struct SingleNodeCase
     double volt;
 };
 
+void PrintTo(const SingleNodeCase& c, std::ostream* os)
+{
+    *os << c.admittance << " S, " << c.current << " A";
+}
+
 class SingleNodeTest : public KernelTest, public ::testing::WithParamInterface<SingleNodeCase>
 {
 };
@@ -162,7 +175,10 @@ TEST_P(SingleNodeTest, SolvesItsOwnVoltage)
 
 INSTANTIATE_TEST_SUITE_P(Values, SingleNodeTest,
                          ::testing::Values(SingleNodeCase{2.0, 1.0, 0.5}, SingleNodeCase{0.0, 1.0, 0.0},
-                                           SingleNodeCase{1e-3, 5e-3, 5.0}, SingleNodeCase{-1.0, 1.0, 0.0}));
+                                           SingleNodeCase{1e-3, 5e-3, 5.0}, SingleNodeCase{-1.0, 1.0, 0.0}),
+                         tarnek_test::named_by([](const SingleNodeCase& c) {
+                             return tarnek_test::test_name(c.admittance, "S", c.current, "A");
+                         }));
 
 TEST_F(ElementNodeTest, AdmittanceTowardGroundLoadsOnlyTheDiagonal)
 {

@@ -3,11 +3,13 @@
 // backward-Euler RC and RL responses.
 
 #include <cmath>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
 #include "KernelDoubles.h"
 #include "SemiDoubles.h"
+#include "common/TestNames.h"
 #include "kernel/eResistor.h"
 
 namespace {
@@ -17,6 +19,11 @@ struct ResistanceCase
     double resistance;
     double admittance;
 };
+
+void PrintTo(const ResistanceCase& c, std::ostream* os)
+{
+    *os << c.resistance << " ohm";
+}
 
 class SetResTest : public KernelTest, public ::testing::WithParamInterface<ResistanceCase>
 {
@@ -33,7 +40,8 @@ TEST_P(SetResTest, ResistanceBelowOnePicoOhmCountsAsOnePicoOhm)
 INSTANTIATE_TEST_SUITE_P(Values, SetResTest,
                          ::testing::Values(ResistanceCase{1000, 1e-3}, ResistanceCase{0, 1e12},
                                            ResistanceCase{-5, 1e12}, ResistanceCase{1e-13, 1e12},
-                                           ResistanceCase{1e-12, 1e12}, ResistanceCase{2.5e6, 4e-7}));
+                                           ResistanceCase{1e-12, 1e12}, ResistanceCase{2.5e6, 4e-7}),
+                         tarnek_test::named_by(&ResistanceCase::resistance));
 
 TEST_F(KernelTest, ResistorWithAnOpenPinStampsNothingAndCarriesNoCurrent)
 {

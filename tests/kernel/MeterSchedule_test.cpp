@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "KernelDoubles.h"
+#include "common/TestNames.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "SharedPointsInListOrder",
                           {{2, 2}, {1, 1}, {1, 0}, {3, 3}},
                           {{1, 1}, {2, 0}, {2, 1}, {3, 1}, {3, 3}, {4, 0}, {4, 1}, {5, 1}, {6, 0}, {6, 1}, {6, 3}}}),
-    [](const ::testing::TestParamInfo<ScheduleCase>& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&ScheduleCase::name));
 
 // A meter due far ahead that reports a change between two output points is
 // asked again, and called, from the next one on.

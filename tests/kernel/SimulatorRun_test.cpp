@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <ostream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "KernelDoubles.h"
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "kernel/eResistor.h"
 
 namespace {
@@ -110,6 +112,12 @@ struct SeedCase
     std::size_t pinsOnNode;
 };
 
+void PrintTo(const SeedCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << c.first << (c.firstBus ? " (bus)" : "") << ", " << c.second
+        << (c.secondBus ? " (bus)" : "");
+}
+
 class SeedTest : public KernelTest, public ::testing::WithParamInterface<SeedCase>
 {
 };
@@ -136,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Pins, SeedTest,
                                            SeedCase{"junctionAndPin", "Node-1-0", "P-0", false, false, 1, 2},
                                            SeedCase{"buses", "P-0", "Q-0", true, true, 0, 0},
                                            SeedCase{"busAndPlain", "P-0", "Q-0", true, false, 1, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&SeedCase::name));
 
 TEST_F(SimulatorTest, NodesAreNumberedInSortedPinIdOrder)
 {
@@ -253,6 +261,11 @@ struct ErrorCase
     const char* report;
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    *os << "code " << c.code;
+}
+
 class ErrorCodeTest : public KernelTest, public ::testing::WithParamInterface<ErrorCase>
 {
 };
@@ -274,7 +287,8 @@ TEST_P(ErrorCodeTest, TickStopsTheRunAndReportsTheError)
 INSTANTIATE_TEST_SUITE_P(Codes, ErrorCodeTest,
                          ::testing::Values(ErrorCase{1, "Error:Could not solve Matrix\n"},
                                            ErrorCase{2, "Error:Add Event: NULL free event\n"},
-                                           ErrorCase{3, "Error:LAST_SIM_EVENT reached\n"}, ErrorCase{99, ""}));
+                                           ErrorCase{3, "Error:LAST_SIM_EVENT reached\n"}, ErrorCase{99, ""}),
+                         tarnek_test::named_by(&ErrorCase::code));
 
 // The failing step is logged once; the next tick stops the run that failed,
 // not the newest Simulator.
@@ -331,6 +345,11 @@ struct SpeedCase
     double kept;
 };
 
+void PrintTo(const SpeedCase& c, std::ostream* os)
+{
+    *os << "speed " << c.requested;
+}
+
 class SpeedTest : public KernelTest, public ::testing::WithParamInterface<SpeedCase>
 {
 };
@@ -351,7 +370,8 @@ INSTANTIATE_TEST_SUITE_P(Values, SpeedTest,
                          ::testing::Values(SpeedCase{2.5, 2.5}, SpeedCase{0.0, Simulator::kMinSpeed},
                                            SpeedCase{-3.0, Simulator::kMinSpeed},
                                            SpeedCase{1e300, Simulator::kMaxSpeed},
-                                           SpeedCase{HUGE_VAL, Simulator::kMaxSpeed}, SpeedCase{std::nan(""), 1.0}));
+                                           SpeedCase{HUGE_VAL, Simulator::kMaxSpeed}, SpeedCase{std::nan(""), 1.0}),
+                         tarnek_test::named_by(&SpeedCase::requested));
 
 TEST(SimulatorSpeed, SettingMapsToTheSpeedFactor)
 {

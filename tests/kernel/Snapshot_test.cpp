@@ -3,12 +3,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <ostream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "KernelDoubles.h"
 #include "common/Eventually.h"
+#include "common/TestNames.h"
 
 namespace {
 
@@ -78,6 +80,11 @@ struct ReadCase
     std::uint64_t cursorAfter;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << c.pushes << " pushes, cursor " << c.cursor;
+}
+
 class ReadSinceTest : public ::testing::TestWithParam<ReadCase>
 {
 };
@@ -101,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadSinceTest,
                                            ReadCase{"exactlyCapacityBehind", 6, 2, {}, 2},
                                            // Slots never written read as zero samples.
                                            ReadCase{"cursorPastWrite", 2, 3, {0, 1, 2}, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&ReadCase::name));
 
 TEST(SampleRing, TakesMemoryOnlyAsSamplesArrive)
 {

@@ -9,12 +9,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "KernelDoubles.h"
+#include "common/TestNames.h"
 #include "kernel/CircMatrix.h"
 #include "kernel/eResistor.h"
 
@@ -147,6 +149,11 @@ struct AgreementCase
     std::function<void(Bench&)> change;
 };
 
+void PrintTo(const AgreementCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SparseAgreement : public ::testing::TestWithParam<AgreementCase>
 {
 };
@@ -251,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                                             b.capacitor(n(i), 1e-6);
                                     },
                                     false, [](Bench& b) { dynamic_cast<eResistor&>(*b.elements[10]).setAdmit(5e-3); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&AgreementCase::name));
 
 // A ladder of one node more than the threshold is kept sparse from the
 // start on, one of exactly the threshold stays dense; both give the

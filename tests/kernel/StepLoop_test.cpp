@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "KernelDoubles.h"
+#include "common/TestNames.h"
 #include "kernel/eResistor.h"
 
 namespace {
@@ -143,6 +144,11 @@ struct PacingCase
     std::uint64_t windows;
 };
 
+void PrintTo(const PacingCase& c, std::ostream* os)
+{
+    *os << c.name << ": speed " << c.speed << ", " << c.elapsedMs << " ms";
+}
+
 class PacingTest : public KernelTest, public ::testing::WithParamInterface<PacingCase>
 {
 };
@@ -173,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PacingTest,
                                            PacingCase{"pastTheLimit", 1.0, 501, 1}, PacingCase{"caughtUp", 1.0, 0, 1},
                                            PacingCase{"clockWentBack", 1.0, -5, 1},
                                            PacingCase{"slowSpeed", 0.01, 400, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&PacingCase::name));
 
 struct LimitCase
 {
@@ -182,6 +188,11 @@ struct LimitCase
     int failures;
     bool warned;
 };
+
+void PrintTo(const LimitCase& c, std::ostream* os)
+{
+    *os << c.name << ": limit " << c.limit << ", " << c.failures << " failures";
+}
 
 class NonLinearLimitTest : public KernelTest, public ::testing::WithParamInterface<LimitCase>
 {
@@ -209,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NonLinearLimitTest,
                                            LimitCase{"convergesInTime", 10, 3, false},
                                            LimitCase{"secondPassStillMoving", 1, 2, true},
                                            LimitCase{"neverConverges", 5, 1000000, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&LimitCase::name));
 
 // A logic output as the gates drive one: 40 ohm to the reference node and a
 // source current that sets the node to 0 V or 5 V.
@@ -341,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnstableLoopTest,
                          ::testing::Values(LoopCase{"ringOfThree", 3, 100000},
                                            LoopCase{"inverterOnItsOwnInput", 1, 100000},
                                            LoopCase{"ringWithoutNonLinearLimit", 3, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&LoopCase::name));
 
 struct ChainCase
 {
@@ -392,7 +403,7 @@ TEST_P(InverterChainTest, ChangeRunsDownTheWholeChainInOneWindow)
 
 INSTANTIATE_TEST_SUITE_P(Cases, InverterChainTest,
                          ::testing::Values(ChainCase{"alone", 0}, ChainCase{"besideARing", 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&ChainCase::name));
 
 // An element re-queueing itself with no delay would hold time at one instant
 // for ever; past a bound its re-queues take 1 ps, the window completes and

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "KernelDoubles.h"
+#include "common/TestNames.h"
 #include "kernel/dataChannel.h"
 
 namespace {
@@ -75,7 +76,7 @@ TEST_P(DataChannelWatchTest, AVoltageChangeOnEitherPinsNodeReachesTheChannel)
 
 INSTANTIATE_TEST_SUITE_P(Pins, DataChannelWatchTest,
                          ::testing::Values(WatchCase{"FirstPin", 0}, WatchCase{"SecondPin", 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&WatchCase::name));
 
 using DataChannelTest = KernelTest;
 

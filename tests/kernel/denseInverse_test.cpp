@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "kernel/denseInverse.h"
 
 namespace {
@@ -97,6 +98,6 @@ INSTANTIATE_TEST_SUITE_P(
         InverseCase{"NaNElement", 2, {1, kNaN, 0, 1}, false, {}},
         InverseCase{"InverseBeyondTheDoubleRange", 2, {1e-310, 0, 0, 1}, false, {}},
         InverseCase{"WrongSize", 2, {1, 0, 0}, false, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&InverseCase::name));
 
 }  // namespace

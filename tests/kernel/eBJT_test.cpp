@@ -10,6 +10,7 @@
 
 #include "KernelDoubles.h"
 #include "SemiDoubles.h"
+#include "common/TestNames.h"
 #include "kernel/eBJT.h"
 #include "kernel/eResistor.h"
 #include "kernel/junctionLimit.h"
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BjtSetterTest,
                                                          std::numeric_limits<double>::infinity(), 100,
                                                          0.6707355264351943},
                                            BjtSetterCase{"isUnderflows", 0.5, 20, 0.5, 0.6707355264351943}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&BjtSetterCase::name));
 
 struct JunctionCase
 {
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, JunctionLimitTest,
                                            JunctionCase{"fromNegative", 3.0, -1.0, kVt* std::log(3.0 / kVt)},
                                            JunctionCase{"fromPositive", 1.0, 0.5, 0.5 + kVt* std::log(0.5 / kVt + 1)},
                                            JunctionCase{"reverse", -10.0, 0.0, -10.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&JunctionCase::name));
 
 // ---------------------------------------------------------------------------
 // Through the kernel.
@@ -228,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchCase{"npnActive", false, 0, 1.5, 100e3, 5, 0.59303684936, 4.0930365409, 9.16e-07},
                       SwitchCase{"pnpOn", true, 5, 0, 10e3, 0, 4.3594700698, 4.9299417171, 4.9999946341},
                       SwitchCase{"pnpOff", true, 5, 5, 10e3, 0, 4.9999998990, 5.2000002471e-09, 5.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&SwitchCase::name));
 
 // The switch toggled during a run: each new base drive settles again from
 // the previous operating point.

@@ -9,6 +9,7 @@
 
 #include "KernelDoubles.h"
 #include "SemiDoubles.h"
+#include "common/TestNames.h"
 #include "kernel/eDiode.h"
 
 namespace {
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Models, DiodeModelValuesTest,
                                            // 3.73 x 0.025865 x ln(0.09647645 / (sqrt 2 x 9.32e-11))
                                            ModelValues{"RGY Default", 0.0932e-9, 3.73, 0, 0.09647645,
                                                        1.9692043093077758, 0.932e-12, 0.042}),
-                         [](const auto& info) { return std::string(info.param.model).substr(0, 3); });
+                         tarnek_test::named_by(&ModelValues::model));
 
 // At the breakdown voltage the breakdown exponential equals 0.005/Is - 1,
 // so the reverse current is 5 mA.
@@ -178,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"reverseFromBreakdown", "Zener Default", -5.6, -7.0,
                   -(kKnee + (5.6 - kKnee) + kVt * std::log(1.4 / kVt + 1))},
         LimitCase{"reverseBelowKnee", "Zener Default", 0, -3.0, -3.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&LimitCase::name));
 
 // A step settles when the junction voltage moved by less than 10 mV since the
 // last stamped value; the first step after stamp always recomputes.
@@ -257,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
         SetterCase{"modelParamsRefusedAsAWhole", [](eDiode& d) { d.setModelParams(1e-12, 0, 3.3, 1); }, kIs, 2, 5.6},
         SetterCase{"modelParamsNegativeBreakdown", [](eDiode& d) { d.setModelParams(1e-12, 1, -3.3, 1); }, kIs, 2, 5.6},
         SetterCase{"modelParamsAccepted", [](eDiode& d) { d.setModelParams(1e-12, 1, 3.3, 1); }, 1e-12, 1, 3.3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&SetterCase::name));
 
 TEST(DiodeElement, ThresholdReadsBackAsSet)
 {

@@ -3,7 +3,9 @@
 // setters that the LED components use.
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -11,6 +13,7 @@
 
 #include "KernelDoubles.h"
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "kernel/eLed.h"
 
 namespace {
@@ -72,6 +75,11 @@ struct EvaluationCase
     double current;  // forward current, A
 };
 
+void PrintTo(const EvaluationCase& c, std::ostream* os)
+{
+    *os << std::setprecision(15) << c.vd << " V";
+}
+
 class LedEvaluationTest : public LedTest, public ::testing::WithParamInterface<EvaluationCase>
 {
 };
@@ -103,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(Voltages, LedEvaluationTest,
                          ::testing::Values(EvaluationCase{2.43, true, 0.05}, EvaluationCase{2.4, true, 0.0},
                                            EvaluationCase{2.4 - 5e-13, true, 0.0},
                                            EvaluationCase{2.4 - 2e-12, false, 0.0}, EvaluationCase{0.0, false, 0.0},
-                                           EvaluationCase{-5.0, false, 0.0}));
+                                           EvaluationCase{-5.0, false, 0.0}),
+                         tarnek_test::named_by(&EvaluationCase::vd));
 
 TEST_F(LedTest, SwitchClearsConvergedOnceThenTheSameStateSettlesAndIntegrates)
 {
@@ -161,6 +170,11 @@ struct BrightnessCase
     std::uint32_t brightness;
 };
 
+void PrintTo(const BrightnessCase& c, std::ostream* os)
+{
+    *os << c.currentOverMax << " of the maximum current";
+}
+
 class LedBrightnessTest : public LedTest, public ::testing::WithParamInterface<BrightnessCase>
 {
 };
@@ -189,9 +203,10 @@ TEST_P(LedBrightnessTest, FollowsTheSquareRootOfTheAverageCurrent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, LedBrightnessTest,
-                         ::testing::Values(BrightnessCase{1.0, 255},    // full
-                                           BrightnessCase{0.25, 127},   // 127.5 truncated
-                                           BrightnessCase{2.0, 360}));  // overdriven: not limited
+                         ::testing::Values(BrightnessCase{1.0, 255},   // full
+                                           BrightnessCase{0.25, 127},  // 127.5 truncated
+                                           BrightnessCase{2.0, 360}),  // overdriven: not limited
+                         tarnek_test::named_by(&BrightnessCase::currentOverMax));
 
 // A window closes only once more than half a reactive step has passed.
 TEST_F(LedTest, WindowOfExactlyHalfAStepStaysOpen)

@@ -9,6 +9,7 @@
 
 #include "KernelDoubles.h"
 #include "SemiDoubles.h"
+#include "common/TestNames.h"
 #include "kernel/eMosfet.h"
 
 namespace {
@@ -84,7 +85,8 @@ TEST_P(RdsonClampTest, OnResistanceIsClamped)
 
 INSTANTIATE_TEST_SUITE_P(Cases, RdsonClampTest,
                          ::testing::Values(RdsonCase{0, 1e-9}, RdsonCase{-5, 1e-9}, RdsonCase{5000, 1000},
-                                           RdsonCase{0.25, 0.25}, RdsonCase{kNaN, 1.0}));
+                                           RdsonCase{0.25, 0.25}, RdsonCase{kNaN, 1.0}),
+                         tarnek_test::named_by(&RdsonCase::given));
 
 struct ThresholdCase
 {
@@ -116,7 +118,8 @@ TEST_P(MosThresholdTest, ThresholdOutsideItsRangeIsIgnored)
 INSTANTIATE_TEST_SUITE_P(Cases, MosThresholdTest,
                          ::testing::Values(ThresholdCase{0.005, 3.0}, ThresholdCase{10, 3.0}, ThresholdCase{12, 3.0},
                                            ThresholdCase{kNaN, 3.0}, ThresholdCase{0.01, 0.01}, ThresholdCase{9.5, 9.5},
-                                           ThresholdCase{1.5, 1.5}));
+                                           ThresholdCase{1.5, 1.5}),
+                         tarnek_test::named_by(&ThresholdCase::given));
 
 struct ChannelCase
 {
@@ -176,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Depletion: effective threshold -3.75 V, so 0 V on the gate conducts.
         ChannelCase{"depletionAtZeroGate", false, true, true, 0, 1, 3.75, 1.0, 1 - 1.01 * (3.75 - 0.5) / 7},
         ChannelCase{"depletionOpenGateConducts", false, true, false, 0, 1, 3.75, 1.0, 1 - 1.01 * (3.75 - 0.5) / 7}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&ChannelCase::name));
 
 using MosfetKernelTest = KernelTest;
 
@@ -316,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MosfetSwitchTest,
                              SwitchCase{"nOff", false, false, 0, 100},
                              SwitchCase{"depletionOnAtZeroGate", false, true, 0, 100},
                              SwitchCase{"pOn", true, false, 0, 100}, SwitchCase{"pOff", true, false, 12, 100}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&SwitchCase::name));
 
 TEST_F(MosfetSwitchTest, SwitchTogglesOnAndOffDuringARun)
 {

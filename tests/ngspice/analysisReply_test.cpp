@@ -1,9 +1,11 @@
+#include "common/TestNames.h"
 #include "ngspice/analysisRequest.h"
 #include "ngspiceTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -13,6 +15,11 @@ struct NamingCase
     const char* node;
     const char* name;
 };
+
+void PrintTo(const NamingCase& c, std::ostream* os)
+{
+    *os << "node \"" << c.node << "\"";
+}
 
 class ProbeNaming : public ::testing::TestWithParam<NamingCase>
 {
@@ -31,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(Nodes, ProbeNaming,
                                            NamingCase{"-4", "V(-4)"}, NamingCase{"nan", "V(nan)"},
                                            // Out of range reads as 0.
                                            NamingCase{"1e999", "1e999"}, NamingCase{"1e-999", "1e-999"},
-                                           NamingCase{"0.0", "0.0"}, NamingCase{"\xc3\x84x", "\xc3\x84x"}));
+                                           NamingCase{"0.0", "0.0"}, NamingCase{"\xc3\x84x", "\xc3\x84x"}),
+                         tarnek_test::named_by(&NamingCase::node));
 
 WaveProbe probe_with(std::size_t volt, std::size_t gain, std::size_t digital)
 {

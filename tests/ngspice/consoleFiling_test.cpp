@@ -1,8 +1,10 @@
+#include "common/TestNames.h"
 #include "ngspice/NgSpiceMessages.h"
 #include "ngspice/ngspiceCallbacks.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,11 @@ struct FilingCase
     Texts errors;
     Texts warnings;
 };
+
+void PrintTo(const FilingCase& c, std::ostream* os)
+{
+    *os << ::testing::PrintToString(std::string(c.text));
+}
 
 class ConsoleFiling : public ::testing::TestWithParam<FilingCase>
 {
@@ -43,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         FilingCase{"stdout Error: x", {}, {}}, FilingCase{"stderr", {}, {}}, FilingCase{"stderr   ", {}, {}},
         FilingCase{"stderr IPC: Bad file descriptor", {}, {}},
         // Trailing blanks stay; only leading ones are removed.
-        FilingCase{"stderr Error:\t x  ", {"x  "}, {}}));
+        FilingCase{"stderr Error:\t x  ", {"x  "}, {}}),
+    tarnek_test::named_by(&FilingCase::text));
 
 TEST(ConsoleFilingEmpty, EmptyOrNullTextFilesNothingAndAnswersMinusOne)
 {

@@ -1,10 +1,12 @@
 // Control sections and "*#" command lines are removed as ngspice would read
 // them: whatever white space comes first, in any letter case.
 
+#include "common/TestNames.h"
 #include "ngspice/netlistText.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -15,6 +17,11 @@ struct Variant
     const char* open;    // ".control" in some case
     const char* close;   // ".endc" in some case
 };
+
+void PrintTo(const Variant& c, std::ostream* os)
+{
+    *os << ::testing::PrintToString(std::string(c.before) + c.open);
+}
 
 class ControlVariants : public ::testing::TestWithParam<Variant>
 {
@@ -34,13 +41,21 @@ INSTANTIATE_TEST_SUITE_P(WhiteSpaceAndCase, ControlVariants,
                          ::testing::Values(Variant{"", ".control", ".endc"}, Variant{" ", ".CONTROL", ".ENDC"},
                                            Variant{"\t", ".Control", ".EndC"}, Variant{"\v", ".control", ".endc"},
                                            Variant{"\f", ".cOnTrOl", ".eNdC"}, Variant{"\r", ".control", ".endc"},
-                                           Variant{" \v\f\r\t ", ".CONTROL", ".endc"}));
+                                           Variant{" \v\f\r\t ", ".CONTROL", ".endc"}),
+                         tarnek_test::named_by([](const Variant& v) {
+                             return tarnek_test::spelled(std::string(v.before) + v.open + " " + v.close);
+                         }));
 
 struct CommandCase
 {
     const char* line;
     bool removed;
 };
+
+void PrintTo(const CommandCase& c, std::ostream* os)
+{
+    *os << ::testing::PrintToString(std::string(c.line));
+}
 
 class CommandLines : public ::testing::TestWithParam<CommandCase>
 {
@@ -60,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, CommandLines,
                          ::testing::Values(CommandCase{"*#shell touch x", true}, CommandCase{"  *# echo", true},
                                            CommandCase{"\v\f*#run", true}, CommandCase{"\r*#shell x", true},
                                            CommandCase{"* # shell x", false}, CommandCase{"** shell x", false},
-                                           CommandCase{"R1 1 0 1k *#", false}));
+                                           CommandCase{"R1 1 0 1k *#", false}),
+                         tarnek_test::named_by([](const CommandCase& c) { return tarnek_test::spelled(c.line); }));
 
 TEST(ControlLines, ASectionWithoutItsEndRunsToTheEndOfTheText)
 {

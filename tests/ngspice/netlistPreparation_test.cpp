@@ -1,3 +1,4 @@
+#include "common/TestNames.h"
 #include "ngspice/NgSpiceCircuit.h"
 #include "ngspice/NgSpiceMessages.h"
 #include "ngspice/bridgeRunState.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,11 @@ struct DetectCase
     int32_t kind;
     double start;
 };
+
+void PrintTo(const DetectCase& c, std::ostream* os)
+{
+    *os << ::testing::PrintToString(std::string(c.line));
+}
 
 class DetectAnalysis : public ::testing::TestWithParam<DetectCase>
 {
@@ -45,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DetectCase{".dc vin 0 5 0.1", ANALYSIS_DC, -1}, DetectCase{".AC DEC 10 1 10M", ANALYSIS_AC, 1},
                       DetectCase{".tran\t1u\t10m\t2m", ANALYSIS_TRAN, -1}, DetectCase{".trace v(1)", ANALYSIS_TRAN, -1},
                       DetectCase{"* see file.dc", ANALYSIS_DC, -1}, DetectCase{".tran 1u 10m abc", ANALYSIS_TRAN, 0},
-                      DetectCase{"R1 1 2 1k", ANALYSIS_NONE, 0}));
+                      DetectCase{"R1 1 2 1k", ANALYSIS_NONE, 0}),
+    tarnek_test::named_by([](const DetectCase& c) { return tarnek_test::spelled(c.line); }));
 
 TEST(DetectAnalysisFound, OnlyTheFirstAnalysisLineCounts)
 {
@@ -65,6 +73,11 @@ struct AmmeterCase
     const char* first;
     const char* second;
 };
+
+void PrintTo(const AmmeterCase& c, std::ostream* os)
+{
+    *os << "\"" << c.line << "\"";
+}
 
 class AmmeterLine : public ::testing::TestWithParam<AmmeterCase>
 {
@@ -95,13 +108,19 @@ INSTANTIATE_TEST_SUITE_P(Lines, AmmeterLine,
                                            AmmeterCase{"XAM4  7   8", true, "XAM4", "V(7)", "V(8)"},
                                            AmmeterCase{"XAM5 3", false, "", "", ""},
                                            AmmeterCase{"xam6 3 5 ammeter", false, "", "", ""},
-                                           AmmeterCase{"R1 3 5 1k", false, "", "", ""}));
+                                           AmmeterCase{"R1 3 5 1k", false, "", "", ""}),
+                         tarnek_test::named_by(&AmmeterCase::line));
 
 struct DoubleCase
 {
     const char* text;
     double value;
 };
+
+void PrintTo(const DoubleCase& c, std::ostream* os)
+{
+    *os << "\"" << c.text << "\"";
+}
 
 class ParseDouble : public ::testing::TestWithParam<DoubleCase>
 {
@@ -115,7 +134,8 @@ TEST_P(ParseDouble, ReadsTheLeadingNumber)
 INSTANTIATE_TEST_SUITE_P(Texts, ParseDouble,
                          ::testing::Values(DoubleCase{"3", 3}, DoubleCase{"  2.5x", 2.5}, DoubleCase{"0", 0},
                                            DoubleCase{"OUT", 0}, DoubleCase{"", 0}, DoubleCase{"1e999", 0},
-                                           DoubleCase{"-4", -4}));
+                                           DoubleCase{"-4", -4}),
+                         tarnek_test::named_by([](const DoubleCase& c) { return tarnek_test::spelled(c.text); }));
 
 // Netlist preparation on a circuit object; building the object with an
 // empty netlist loads nothing that matters into ngspice.

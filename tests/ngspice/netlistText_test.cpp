@@ -1,7 +1,9 @@
 #include "ngspice/netlistText.h"
+#include "common/TestNames.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <regex>
 #include <string>
@@ -13,6 +15,11 @@ struct RewriteCase
     const char* in;
     const char* out;
 };
+
+void PrintTo(const RewriteCase& c, std::ostream* os)
+{
+    *os << ::testing::PrintToString(std::string(c.in));
+}
 
 class MegaSuffix : public ::testing::TestWithParam<RewriteCase>
 {
@@ -41,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{".tran 1u\n5M", ".tran 1u\n5M"}, RewriteCase{".ac 1M\n.dc 2M\nR 3M", ".ac 1E6\n.dc 2E6\nR 3M"},
         // A failed keyword lets a later one on the same line match.
         RewriteCase{"x.tranx .op 7M", "x.tranx .op 7E6"}, RewriteCase{"", ""}, RewriteCase{".", "."},
-        RewriteCase{".ac", ".ac"}));
+        RewriteCase{".ac", ".ac"}),
+    tarnek_test::named_by([](const RewriteCase& c) { return tarnek_test::spelled(c.in); }));
 
 // The rewrite is defined by a regular expression in the ECMAScript grammar;
 // the one-pass version must give the same text for every input. std::regex
@@ -91,6 +99,11 @@ struct ControlCase
     bool removed;
 };
 
+void PrintTo(const ControlCase& c, std::ostream* os)
+{
+    *os << ::testing::PrintToString(std::string(c.in));
+}
+
 class ControlSections : public ::testing::TestWithParam<ControlCase>
 {
 };
@@ -111,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Without ".endc" the section runs to the end of the text.
                       ControlCase{"t\n.control\nshell x\n.end\n", "t\n", true},
                       // Only a line that starts with the word opens a section.
-                      ControlCase{"* .control\nR1 1 0 1k", "* .control\nR1 1 0 1k", false}));
+                      ControlCase{"* .control\nR1 1 0 1k", "* .control\nR1 1 0 1k", false}),
+    tarnek_test::named_by(&ControlCase::in));
 
 }  // namespace

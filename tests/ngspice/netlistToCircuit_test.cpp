@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "ngspice/tools/netlistRecordsJson.h"
 
 extern char** environ;
@@ -42,6 +44,11 @@ struct ConversionCase
     std::string trace;    // everything after the header lines
     std::string records;  // JSON
 };
+
+void PrintTo(const ConversionCase& c, std::ostream* os)
+{
+    *os << c.label << ": " << ::testing::PrintToString(c.netlist);
+}
 
 const ConversionCase kCases[] = {
     {"EmptyText", "", "", "[]"},
@@ -96,11 +103,6 @@ const ConversionCase kCases[] = {
      "\"type\":\"Resistor\",\"value\":\"1\"}]"},
 };
 
-std::string case_name(const ::testing::TestParamInfo<ConversionCase>& info)
-{
-    return info.param.label;
-}
-
 class NetlistToCircuit : public ::testing::TestWithParam<ConversionCase>
 {
 };
@@ -114,7 +116,8 @@ TEST_P(NetlistToCircuit, GivesTheRecordsAndTheTrace)
     EXPECT_EQ(json::parse(netlist_records_json(records)), json::parse(c.records));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NetlistToCircuit, ::testing::ValuesIn(kCases), case_name);
+INSTANTIATE_TEST_SUITE_P(Table, NetlistToCircuit, ::testing::ValuesIn(kCases),
+                         tarnek_test::named_by(&ConversionCase::label));
 
 TEST(NetlistToCircuitCalls, EachCallPrintsItsOwnHeaderAndStartsAfresh)
 {
@@ -206,6 +209,7 @@ TEST_P(NetlistToCircuitTool, PrintsTheTraceAndWritesTheRecordsAsOneJsonLine)
     EXPECT_EQ(records, json::parse(c.records));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NetlistToCircuitTool, ::testing::ValuesIn(kCases), case_name);
+INSTANTIATE_TEST_SUITE_P(Table, NetlistToCircuitTool, ::testing::ValuesIn(kCases),
+                         tarnek_test::named_by(&ConversionCase::label));
 
 }  // namespace

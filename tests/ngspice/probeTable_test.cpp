@@ -1,3 +1,4 @@
+#include "common/TestNames.h"
 #include "ngspice/WaveProbe.h"
 #include "ngspice/bridgeRunState.h"
 #include "ngspiceTestSupport.h"
@@ -6,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <stdexcept>
 
 namespace {
@@ -17,6 +19,11 @@ struct LevelCase
     double value;
     double expected;
 };
+
+void PrintTo(const LevelCase& c, std::ostream* os)
+{
+    *os << c.value << " V";
+}
 
 class DigitalLevel : public ::testing::TestWithParam<LevelCase>
 {
@@ -31,7 +38,8 @@ TEST_P(DigitalLevel, FollowsTheThresholds)
 INSTANTIATE_TEST_SUITE_P(HighThreePointFiveLowOnePointFive, DigitalLevel,
                          ::testing::Values(LevelCase{3.5, 1}, LevelCase{5, 1}, LevelCase{1.5, 0}, LevelCase{-2, 0},
                                            LevelCase{2.0, 0.5}, LevelCase{nan, 0.5},
-                                           LevelCase{std::numeric_limits<double>::infinity(), 1}));
+                                           LevelCase{std::numeric_limits<double>::infinity(), 1}),
+                         tarnek_test::named_by(&LevelCase::value));
 
 TEST(DigitalLevelRule, HighTestComesFirstWhenLevelsAreCrossed)
 {
@@ -92,6 +100,26 @@ struct DataTypeCase
     std::vector<WavePoint> WaveProbe::*list;
 };
 
+const char* type_name(unsigned type)
+{
+    switch (type) {
+    case VOLT_DATA:
+        return "VoltData";
+    case PHASE_DATA:
+        return "PhaseData";
+    case GAIN_DATA:
+        return "GainData";
+    case CURRENT_DATA:
+        return "CurrentData";
+    }
+    return "OtherData";
+}
+
+void PrintTo(const DataTypeCase& c, std::ostream* os)
+{
+    *os << type_name(c.type);
+}
+
 class ProbeStoreByType : public ProbeStore, public ::testing::WithParamInterface<DataTypeCase>
 {
 };
@@ -108,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Types, ProbeStoreByType,
                          ::testing::Values(DataTypeCase{VOLT_DATA, &WaveProbe::voltData},
                                            DataTypeCase{PHASE_DATA, &WaveProbe::phaseData},
                                            DataTypeCase{GAIN_DATA, &WaveProbe::gainData},
-                                           DataTypeCase{CURRENT_DATA, &WaveProbe::currentData}));
+                                           DataTypeCase{CURRENT_DATA, &WaveProbe::currentData}),
+                         tarnek_test::named_by([](const DataTypeCase& c) { return type_name(c.type); }));
 
 TEST_F(ProbeStore, InvalidDataTypeThrowsWhenThereAreValues)
 {

@@ -1,8 +1,10 @@
 #include "platform/platform.h"
+#include "common/TestNames.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -54,6 +56,11 @@ struct DocumentsCase
     const char* expected;  // nullptr: no Documents folder
 };
 
+void PrintTo(const DocumentsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DocumentsFolderCases : public DocumentsFolderTest, public ::testing::WithParamInterface<DocumentsCase>
 {
 };
@@ -91,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DocumentsCase{"HomeIsAFile", "plainfile", nullptr, true, nullptr},
                       DocumentsCase{"HomeDoesNotExist", "nowhere", nullptr, false, nullptr},
                       DocumentsCase{"XdgParentMissing", "home", "missing/deeper", false, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&DocumentsCase::name));
 
 TEST_F(DocumentsFolderTest, RelativeXdgBecomesAbsolute)
 {

@@ -1,6 +1,7 @@
 #include "properties/refusal.h"
 
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,6 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Error: S-1 Size: \"257\" is not within 0 to 256\n"},
                       RefusalCase{"NanIsNotWithin", [] { return accept_within("V-1", "Level", kNan, 0.0, 1.0); },
                                   "Error: V-1 Level: \"nan\" is not within 0 to 1\n"}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&RefusalCase::name));
 
 }  // namespace

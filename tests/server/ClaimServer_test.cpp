@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "serverTestSupport.h"
 #include "support/TcpConnection.h"
 
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         OriginCase{"LineWithoutColonSkipped", "GET /a HTTP/1.1\r\nOrigin\r\nOrigin: null\r\n\r\n", "null"},
         OriginCase{"OnlyInTheRequestLine", "GET /Origin:x HTTP/1.1\r\n\r\n", std::nullopt},
         OriginCase{"AfterTheEmptyLineIsBody", "GET /a HTTP/1.1\r\n\r\nOrigin: http://a.example\r\n\r\n", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&OriginCase::name));
 
 TEST(Server, WhatCountsAsAClaim)
 {
@@ -180,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AdmissionCase{"EmptyOriginIsNoMissingOne", true, kNoOrigin, std::string(), false},
                       AdmissionCase{"ComparedAsExactText", true, kOriginA, std::string("HTTP://a.example"), false},
                       AdmissionCase{"TrailingSlashDiffers", true, kOriginA, std::string("http://a.example/"), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&AdmissionCase::name));
 
 TEST(Server, OnlyTheFirstClaimRecordsItsOrigin)
 {

@@ -1,11 +1,13 @@
 #include "server/MessageFrontEnd.h"
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "server/ModuleHandlers.h"
 #include "server/SimMessage.h"
 #include "serverTestSupport.h"
@@ -54,6 +56,11 @@ struct FrontEndCase
     const char* reply;  // nullptr: nothing may be sent
     const char* log;    // a text the log must contain; "" for an empty log
 };
+
+void PrintTo(const FrontEndCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << ::testing::PrintToString(c.payload);
+}
 
 class FrontEndCases : public ::testing::TestWithParam<FrontEndCase>
 {
@@ -122,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                      R"({"ok":true})", ""},
         FrontEndCase{"HandlerExceptionIsLogged", R"({"module":"test-thrower","operation":"Pause_Tavrolin"})", nullptr,
                      R"(Error while handling "Pause_Tavrolin" of module "test-thrower": boom)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&FrontEndCase::name));
 
 TEST(Server, DispatchHandsTheMessageToItsModule)
 {

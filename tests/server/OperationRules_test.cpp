@@ -1,9 +1,11 @@
 #include "server/OperationRules.h"
 
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "server/SimMessage.h"
 
 namespace {
@@ -15,6 +17,11 @@ struct RuleCase
     const char* code;     // "" when the message must pass
     const char* field;
 };
+
+void PrintTo(const RuleCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << c.message;
+}
 
 class ValidationCases : public ::testing::TestWithParam<RuleCase>
 {
@@ -99,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             "",
         }),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&RuleCase::name));
 
 TEST(Server, ValidationWithoutErrorRecord)
 {

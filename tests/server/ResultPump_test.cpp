@@ -8,12 +8,14 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <ostream>
 #include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "common/Eventually.h"
+#include "common/TestNames.h"
 #include "kernel/SimMeter.h"
 #include "kernel/Simulator.h"
 #include "server/ResultPump.h"
@@ -74,6 +76,11 @@ struct RangeCase
     json expected;  // null: the record is absent from the second pass
 };
 
+void PrintTo(const RangeCase& c, std::ostream* os)
+{
+    *os << c.name << ": capacity " << c.capacity << ", " << c.before << " then " << c.between;
+}
+
 class RingRanges : public ::testing::TestWithParam<RangeCase>
 {
 };
@@ -116,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Pump, RingRanges,
                                            RangeCase{"ExactlyCapacityOnFirstPass", 4, 0, 4, pairs({2, 3, 4})},
                                            RangeCase{"CapacityOneEachPass", 1, 1, 1, pairs({2})},
                                            RangeCase{"CapacityOneSeveral", 1, 0, 3, pairs({3})}),
-                         [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&RangeCase::name));
 
 // Wire meters and indicators take, of the same entries, only the newest; a
 // pass after it with nothing new takes nothing.

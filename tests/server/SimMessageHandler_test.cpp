@@ -6,11 +6,13 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <ostream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "common/Eventually.h"
+#include "common/TestNames.h"
 #include "framework/Circuit.h"
 #include "kernel/SimMeter.h"
 #include "kernel/Simulator.h"
@@ -31,6 +33,11 @@ struct SpeedCase
     bool converted;
 };
 
+void PrintTo(const SpeedCase& c, std::ostream* os)
+{
+    *os << "speed text \"" << c.text << "\"";
+}
+
 class SpeedTexts : public ::testing::TestWithParam<SpeedCase>
 {
 };
@@ -43,16 +50,18 @@ TEST_P(SpeedTexts, GiveTheFactorOfTheirLeadingInteger)
     EXPECT_EQ(converted, c.converted) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Speed, SpeedTexts,
-    ::testing::Values(SpeedCase{"10", 1.0, true}, SpeedCase{"30", 3.0, true}, SpeedCase{"1", 0.1, true},
-                      SpeedCase{"31", 3.315512754226943, true}, SpeedCase{"40", 8.154845485377136, true},
-                      SpeedCase{"50", 22.16716829679195, true}, SpeedCase{"100", 3289.8994752853755, true},
-                      SpeedCase{"0", 0.14936120510359183, true}, SpeedCase{" 7", 7 * 0.1, true},
-                      SpeedCase{"+5", 0.5, true}, SpeedCase{"12abc", 1.2000000000000002, true},
-                      SpeedCase{"2.7", 0.2, true}, SpeedCase{"abc", 0.8, false}, SpeedCase{"", 0.8, false},
-                      SpeedCase{"-", 0.8, false}, SpeedCase{"12345678901", 0.8, false},
-                      SpeedCase{"-12345678901", 0.8, false}));
+INSTANTIATE_TEST_SUITE_P(Speed, SpeedTexts,
+                         ::testing::Values(SpeedCase{"10", 1.0, true}, SpeedCase{"30", 3.0, true},
+                                           SpeedCase{"1", 0.1, true}, SpeedCase{"31", 3.315512754226943, true},
+                                           SpeedCase{"40", 8.154845485377136, true},
+                                           SpeedCase{"50", 22.16716829679195, true},
+                                           SpeedCase{"100", 3289.8994752853755, true},
+                                           SpeedCase{"0", 0.14936120510359183, true}, SpeedCase{" 7", 7 * 0.1, true},
+                                           SpeedCase{"+5", 0.5, true}, SpeedCase{"12abc", 1.2000000000000002, true},
+                                           SpeedCase{"2.7", 0.2, true}, SpeedCase{"abc", 0.8, false},
+                                           SpeedCase{"", 0.8, false}, SpeedCase{"-", 0.8, false},
+                                           SpeedCase{"12345678901", 0.8, false}, SpeedCase{"-12345678901", 0.8, false}),
+                         tarnek_test::named_by([](const SpeedCase& c) { return tarnek_test::spelled(c.text); }));
 
 // A circuit without its timer thread: nothing steps it unless the test does.
 std::unique_ptr<Circuit> manual_circuit(const std::string& text)
@@ -64,7 +73,7 @@ std::unique_ptr<Circuit> manual_circuit(const std::string& text)
 
 // What the running circuit keeps: whatever the host sends, a finite factor
 // within the Simulator's bounds (negative settings included).
-class SpeedBounds : public ::testing::TestWithParam<const char*>
+class SpeedBounds : public ::testing::TestWithParam<std::string>
 {
 };
 
@@ -81,7 +90,8 @@ TEST_P(SpeedBounds, StoredFactorIsFinitePositiveAndBounded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Speed, SpeedBounds,
-                         ::testing::Values("-5", "-2147483648", "0", "7117", "100000", "2147483647", "abc"));
+                         ::testing::Values("-5", "-2147483648", "0", "7117", "100000", "2147483647", "abc"),
+                         tarnek_test::named_by(&tarnek_test::spelled));
 
 TEST(SpeedSetting, ATextThatIsNoNumberLogsTheConversionFailureAndSets08)
 {

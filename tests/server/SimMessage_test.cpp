@@ -1,9 +1,11 @@
 #include "server/SimMessage.h"
 
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "serverTestSupport.h"
 
 namespace {
@@ -20,6 +22,11 @@ struct EnvelopeCase
     const char* params;  // compact JSON of the expected params
     bool typeError;      // a "Type error: " line is logged
 };
+
+void PrintTo(const EnvelopeCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << c.document;
+}
 
 class EnvelopeCases : public ::testing::TestWithParam<EnvelopeCase>
 {
@@ -72,6 +79,6 @@ INSTANTIATE_TEST_SUITE_P(
         EnvelopeCase{"TopLevelArray", R"([{"operation":"CloseServer"}])", "", "", "", "", "", "null", true},
         EnvelopeCase{"TopLevelNumber", "5", "", "", "", "", "", "null", true},
         EnvelopeCase{"TopLevelString", R"("CloseServer")", "", "", "", "", "", "null", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&EnvelopeCase::name));
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 
 namespace active_test {
 
@@ -97,9 +98,14 @@ class PropertyUpdates : public ::testing::TestWithParam<TypedUpdate>
 {
 };
 
-inline std::string update_name(const ::testing::TestParamInfo<TypedUpdate>& info)
+inline void PrintTo(const TypedUpdate& t, std::ostream* os)
 {
-    return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+    *os << std::get<0>(t) << " ";
+    PrintTo(std::get<1>(t), os);
 }
+
+// Names a case by its item type and the update's name.
+inline const auto update_name = tarnek_test::named_by(
+    [](const TypedUpdate& t) { return tarnek_test::test_name(std::get<0>(t), std::get<1>(t).name); });
 
 }  // namespace active_test

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/active/ActiveTestSupport.h"
 #include "components/active/BJT.h"
 #include "components/common/PartCircuit.h"
@@ -132,7 +133,7 @@ TEST_P(BJTStage, ActiveRegionFollowsEbersMoll)
 }
 
 INSTANTIATE_TEST_SUITE_P(BJT, BJTStage, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Pnp" : "Npn"; });
+                         tarnek_test::named_by([](bool pnp) { return pnp ? "Pnp" : "Npn"; }));
 
 // A new gain or threshold during a run waits for the next step window:
 // nothing is solved in between. Refused values change nothing.

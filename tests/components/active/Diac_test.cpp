@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/active/Diac.h"
 #include "components/active/SwitchedTestSupport.h"
 #include "kernel/eNode.h"
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"ReversedAboveTheHoldingCurrentStaysOn", true, 0, 10, 4.99, true, false},
                       RuleCase{"AboveTheBreakdownStaysOnWhateverItsCurrent", true, 31, 0, 0, true, false},
                       RuleCase{"ReversedAboveTheBreakdownStaysOn", true, 0, 31, 31, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&RuleCase::name));
 
 // A current of exactly the holding current keeps the diac on; the next
 // current below it turns it off.

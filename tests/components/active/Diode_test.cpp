@@ -4,12 +4,14 @@
 // the junction equation solved exactly.
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "components/active/ActiveTestSupport.h"
 #include "components/active/Diode.h"
 #include "components/active/Zener.h"
@@ -52,6 +54,11 @@ struct DefaultCase
     double breakdown;
 };
 
+void PrintTo(const DefaultCase& c, std::ostream* os)
+{
+    *os << c.type;
+}
+
 class DiodeDefaults : public ::testing::TestWithParam<DefaultCase>
 {
 };
@@ -90,7 +97,7 @@ TEST_P(DiodeDefaults, ReadBackOfANewDevice)
 INSTANTIATE_TEST_SUITE_P(Diode, DiodeDefaults,
                          ::testing::Values(DefaultCase{"Diode", "Diode Default", 0},
                                            DefaultCase{"Zener", "Zener Default", 5.6}),
-                         [](const auto& info) { return std::string(info.param.type); });
+                         tarnek_test::named_by(&DefaultCase::type));
 
 INSTANTIATE_TEST_SUITE_P(
     Diode, PropertyUpdates,
@@ -174,6 +181,11 @@ struct ZenerVoltCase
     const char* refusal;  // the reason of the refusal line ("" for none)
 };
 
+void PrintTo(const ZenerVoltCase& c, std::ostream* os)
+{
+    *os << c.type << " Zener_Volt \"" << c.text << "\"";
+}
+
 class ZenerVolt : public ::testing::TestWithParam<ZenerVoltCase>
 {
 };
@@ -198,18 +210,15 @@ TEST_P(ZenerVolt, ReadFromACircuitText)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Diode, ZenerVolt,
-                         ::testing::Values(ZenerVoltCase{"Diode", "-4.7", 4.7, ""},
-                                           ZenerVoltCase{"Zener", "-4.7", 4.7, ""},
-                                           ZenerVoltCase{"Zener", " 3.3 V", 3.3, ""},
-                                           ZenerVoltCase{"Zener", "abc", 5.6, "does not begin with a number"},
-                                           ZenerVoltCase{"Diode", "abc", 0, "does not begin with a number"},
-                                           ZenerVoltCase{"Zener", "1e999", 5.6, "is not a finite number"},
-                                           ZenerVoltCase{"Zener", "nan", 5.6, "is not a finite number"}),
-                         [](const auto& info) {
-                             std::string name = std::string(info.param.type) + "_" + std::to_string(info.index);
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Diode, ZenerVolt,
+    ::testing::Values(ZenerVoltCase{"Diode", "-4.7", 4.7, ""}, ZenerVoltCase{"Zener", "-4.7", 4.7, ""},
+                      ZenerVoltCase{"Zener", " 3.3 V", 3.3, ""},
+                      ZenerVoltCase{"Zener", "abc", 5.6, "does not begin with a number"},
+                      ZenerVoltCase{"Diode", "abc", 0, "does not begin with a number"},
+                      ZenerVoltCase{"Zener", "1e999", 5.6, "is not a finite number"},
+                      ZenerVoltCase{"Zener", "nan", 5.6, "is not a finite number"}),
+    tarnek_test::named_by([](const ZenerVoltCase& z) { return tarnek_test::test_name(z.type, z.text); }));
 
 TEST(Diode, LinkAndLinksBothNameTheDrivenComponents)
 {
@@ -289,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PointCase{"ZenerRegulatesFrom20V", "Zener", "20", true, Junction{kDefaultIs, 2, 5.6, 0.05}},
                       PointCase{"ZenerBelowBreakdownBlocks", "Zener", "3", true, Junction{kDefaultIs, 2, 5.6, 0.05}},
                       PointCase{"DiodeReversedBlocks", "Diode", "12", true, Junction{}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&PointCase::name));
 
 // The saturation current that puts the forward critical voltage at `volts`
 // (emission coefficient 2).
@@ -359,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"SatCurrent", "10 mA", true}, {"BrkDownV", "5", false}},
                     "Error: D-1 BrkDownV: \"5\" gives no usable junction\n",
                     Junction{0.01}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&LargeIsCase::name));
 
 // Parameter changes during a run wait for the next window; the series
 // resistance and a model choice re-stamp at once. Each start makes one new

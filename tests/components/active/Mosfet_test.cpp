@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/active/ActiveTestSupport.h"
 #include "components/active/Mosfet.h"
 #include "components/common/PartCircuit.h"
@@ -138,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Mosfet, MosfetStage,
                                            StageCase{"DepletionConductsAtZero", "0", false, true, "3", 3.75},
                                            StageCase{"PChannelGateLowConducts", "0", true, false, "3", 5 - 2.25},
                                            StageCase{"PChannelGateHighIsOff", "5", true, false, "3", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&StageCase::name));
 
 // "Depletion" and "Threshold" during a run wait for the next step window,
 // which refreshes the derived values; a refused threshold leaves the

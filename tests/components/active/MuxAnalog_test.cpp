@@ -2,11 +2,13 @@
 // and its bound, control levels against 2.5 V, the 10 ns switching event,
 // impedance changes, and removal from its circuit.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/active/ActiveTestSupport.h"
 #include "components/active/MuxAnalog.h"
 #include "components/common/PartCircuit.h"
@@ -172,6 +174,11 @@ struct ControlCase
     int selected;  // -1: disabled
 };
 
+void PrintTo(const ControlCase& c, std::ostream* os)
+{
+    *os << c.name << ": A0 " << c.a0 << " V, A1 " << c.a1 << " V, A2 " << c.a2 << " V, En " << c.enable << " V";
+}
+
 class MuxControls : public ::testing::TestWithParam<ControlCase>
 {
 };
@@ -203,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(MuxAnalog, MuxControls,
                                            ControlCase{"EnableAtTheThresholdDisables", "5", "0", "5", "2.5", -1},
                                            ControlCase{"EnableHighDisables", "5", "0", "5", "5", -1},
                                            ControlCase{"EnableJustBelow", "5", "0", "5", "2.4999", 5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&ControlCase::name));
 
 // A new impedance is not pushed into the connected channel: it reaches the
 // next one that connects.

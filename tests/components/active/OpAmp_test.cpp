@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/active/ActiveTestSupport.h"
 #include "components/active/OpAmp.h"
 #include "components/common/PartCircuit.h"
@@ -181,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "NegativeInputUnderANegativeRail", "-3", false, {{"Volt_Neg", "-5"}}, -3 * 1000.0 / 1001},
                       LoopCase{"NegativeInputAtTheLowerRail", "-3", false, {}, 0},
                       LoopCase{"GainZeroSettlesAtZero", "2", false, {{"Gain", "0"}}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&LoopCase::name));
 
 // "Gain" changed during a run: from the next window the follower settles at
 // 2 V x G / (G + 1) for the new gain, with no non-linear warning.

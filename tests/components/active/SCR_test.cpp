@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/active/SCR.h"
 #include "components/active/SwitchedTestSupport.h"
 #include "kernel/eResistor.h"
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(SCR, SCRRules,
                              // past it asks for another pass, switching or not.
                              RuleCase{"TheGateAloneWakesIt", true, 0, 0, 0.01, 0, false, true},
                              RuleCase{"AnEvaluationThatSwitchesNothingStillAsks", false, 12, 0, 0, 0, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&RuleCase::name));
 
 // A setting of 0 makes F undefined (0 x infinity), which is not above 1.
 TEST_F(SCRRule, AZeroHoldingCurrentCountsAsOff)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/active/ActiveTestSupport.h"
 #include "components/active/Diac.h"
 #include "components/active/SCR.h"
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DeviceCase{"Diac", {"-lPin", "-rPin"}, {"-dio1", "-dio2", "-resistor"}, 5},
                       DeviceCase{"SCR", {"-lPin", "-rPin", "-gPin"}, {"-dio1", "-resistorA", "-resistorC"}, 4},
                       DeviceCase{"Triac", {"-lPin", "-rPin", "-gPin"}, {"-dio1", "-dio2", "-resistor", "-gateRes"}, 6}),
-    [](const auto& info) { return std::string(info.param.type); });
+    tarnek_test::named_by(&DeviceCase::type));
 
 TEST(Diac, TextDefaultsKeepTheirDisplayUnits)
 {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/active/SwitchedTestSupport.h"
 #include "components/active/Triac.h"
 #include "kernel/eResistor.h"
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"OffBelowTheHoldingCurrent", true, 0, 0.0081 * kOnOhms, false},
                       RuleCase{"OffBelowTheHoldingCurrentReversed", true, 0, -0.0081 * kOnOhms, false},
                       RuleCase{"AGateAboveTheTriggerHoldsIt", true, -1.1, 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&RuleCase::name));
 
 // Exactly the trigger current does not fire; exactly the holding current
 // holds (the settings set to the currents the resistors carry).

@@ -1,10 +1,12 @@
 // The voltage regulator: regulation, dropout and the settle threshold of its
 // current pair against the closed forms, and an unwired reference.
 
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/active/ActiveTestSupport.h"
 #include "components/active/VoltReg.h"
 #include "components/common/PartCircuit.h"
@@ -62,6 +64,11 @@ struct RegulationCase
     double output;
 };
 
+void PrintTo(const RegulationCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << c.input << " V in, " << c.voltage << " V set";
+}
+
 class VoltRegOutputs : public ::testing::TestWithParam<RegulationCase>
 {
 };
@@ -85,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(VoltReg, VoltRegOutputs,
                                            RegulationCase{"Dropout", "1.5", "3.3", 0.8},
                                            RegulationCase{"BelowDropout", "0.5", "1.2", 0},
                                            RegulationCase{"InputBelowOneMicrovolt", "0.0000005", "1.2", 5e-7}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&RegulationCase::name));
 
 // A new voltage waits for the next window. The pair is re-stamped only when
 // it moves by 1 mA, 1 nV of needed drop through the 1e6 S path: a smaller

@@ -35,6 +35,16 @@ inline std::string item(const std::string& type, const std::string& id, const At
     return line + "/>\n";
 }
 
+// Property updates as a test case prints them: Temp="30" Force_N="0".
+template <class Updates>
+std::string updates_text(const Updates& updates)
+{
+    std::string text;
+    for (const auto& [property, value] : updates)
+        text += (text.empty() ? "" : " ") + std::string(property) + "=\"" + value + "\"";
+    return text;
+}
+
 // One wire between two pins.
 inline std::string wire(const std::string& from, const std::string& to)
 {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedLine.h"
+#include "common/TestNames.h"
 #include "components/electromechanical/Ds18b20.h"
 #include "utils/utils.h"
 
@@ -572,7 +573,7 @@ TEST_P(AlarmSearchTest, StartsASearchOnlyWithTheAlarmRaised)
 INSTANTIATE_TEST_SUITE_P(Flag, AlarmSearchTest,
                          ::testing::Values(AlarmCase{"Raised", true, State::SearchRom, {false, true}},
                                            AlarmCase{"Clear", false, State::Idle, {true, true}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&AlarmCase::name));
 
 // The messages of unknown commands and of a byte completed while busy;
 // Read Power Supply leaves the line released.

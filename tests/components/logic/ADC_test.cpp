@@ -1,10 +1,13 @@
 // The ADC: codes for input voltages against the reference, the 0.1 step
 // bias, the clamps at both ends, and the refused settings.
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "LogicParts.h"
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "components/logic/ADC.h"
 
 namespace {
@@ -18,6 +21,11 @@ struct CodeCase
     const char* volts;
     unsigned code;
 };
+
+void PrintTo(const CodeCase& c, std::ostream* os)
+{
+    *os << c.bits << " bits, " << c.volts << " V";
+}
 
 class AdcCodes : public ::testing::TestWithParam<CodeCase>
 {
@@ -37,7 +45,10 @@ INSTANTIATE_TEST_SUITE_P(ADC, AdcCodes,
                          ::testing::Values(CodeCase{"8", "0", 0}, CodeCase{"8", "2.5", 127}, CodeCase{"8", "5", 255},
                                            CodeCase{"8", "7", 255}, CodeCase{"8", "-1", 0}, CodeCase{"8", "1.98", 101},
                                            CodeCase{"8", "1.96", 100}, CodeCase{"1", "4.49", 0},
-                                           CodeCase{"1", "4.51", 1}, CodeCase{"4", "2.5", 7}));
+                                           CodeCase{"1", "4.51", 1}, CodeCase{"4", "2.5", 7}),
+                         tarnek_test::named_by([](const CodeCase& c) {
+                             return tarnek_test::test_name(c.bits, "bits", c.volts, "V");
+                         }));
 
 TEST(ADC, FollowsItsInputDuringTheRun)
 {
@@ -60,6 +71,11 @@ struct RefusalCase
     const char* text;
     const char* line;  // what the error stream holds afterwards
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.property << " \"" << c.text << "\"";
+}
 
 class AdcRefusals : public ::testing::TestWithParam<RefusalCase>
 {
@@ -85,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"Vref", "inf", "Error: A-1 Vref: \"inf\" is not a finite number\n"},
                       RefusalCase{"Num_Bits", "0", "Error: A-1 Num_Bits: \"0\" is not within 1 to 31\n"},
                       RefusalCase{"Num_Bits", "32", "Error: A-1 Num_Bits: \"32\" is not within 1 to 31\n"},
-                      RefusalCase{"Num_Bits", "100000", "Error: A-1 Num_Bits: \"100000\" is not within 1 to 31\n"}));
+                      RefusalCase{"Num_Bits", "100000", "Error: A-1 Num_Bits: \"100000\" is not within 1 to 31\n"}),
+    tarnek_test::named_by([](const RefusalCase& c) { return tarnek_test::test_name(c.property, c.text); }));
 
 }  // namespace

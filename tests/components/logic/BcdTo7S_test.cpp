@@ -1,10 +1,13 @@
 // The BCD to seven-segment decoder: the default font on its outputs, custom
 // segment lists, the reset pin and the output enable.
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "LogicParts.h"
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "components/logic/BcdTo7S.h"
 
 namespace {
@@ -78,6 +81,11 @@ struct CustomCase
     std::vector<int> entries;  // the first entries after the text
 };
 
+void PrintTo(const CustomCase& c, std::ostream* os)
+{
+    *os << "\"" << c.text << "\"";
+}
+
 class CustomSegments : public ::testing::TestWithParam<CustomCase>
 {
 };
@@ -102,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CustomCase{" -1,12abc", true, {255, 12, 0}},
                       // The entries before the failing piece take their values, the rest keep the font.
                       CustomCase{"7,x", false, {7, 0x06, 0x5B}}, CustomCase{"5,99999999999", false, {5, 0x06}},
-                      CustomCase{"", true, {0x3F, 0x06, 0x5B, 0x4F}}));
+                      CustomCase{"", true, {0x3F, 0x06, 0x5B, 0x4F}}),
+    tarnek_test::named_by([](const CustomCase& c) { return tarnek_test::spelled(c.text); }));
 
 TEST(BcdTo7S, TheEmptyTextBringsTheFontBackAndANewTableShowsAtTheNextWindow)
 {

@@ -1,9 +1,12 @@
 // The 4 to 10/16 decoder: one output high per value, the 10-output limit,
 // the start rule and the output enable.
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "LogicParts.h"
+#include "common/TestNames.h"
 #include "components/logic/BcdToDec.h"
 
 namespace {
@@ -28,6 +31,11 @@ struct ValueCase
     unsigned word;
 };
 
+void PrintTo(const ValueCase& c, std::ostream* os)
+{
+    *os << c.value << (c.sixteen ? " of sixteen" : " of ten");
+}
+
 class DecoderValues : public ::testing::TestWithParam<ValueCase>
 {
 };
@@ -51,7 +59,10 @@ TEST_P(DecoderValues, DriveTheOutputOfTheirNumberAlone)
 INSTANTIATE_TEST_SUITE_P(BcdToDec, DecoderValues,
                          ::testing::Values(ValueCase{0, false, 1u}, ValueCase{9, false, 1u << 9},
                                            ValueCase{12, false, 0u}, ValueCase{12, true, 1u << 12},
-                                           ValueCase{15, true, 1u << 15}));
+                                           ValueCase{15, true, 1u << 15}),
+                         tarnek_test::named_by([](const ValueCase& c) {
+                             return tarnek_test::test_name(c.value, c.sixteen ? "Sixteen" : "Ten");
+                         }));
 
 TEST(BcdToDec, EveryRunStartsWithOutput0HighWhateverTheInputs)
 {

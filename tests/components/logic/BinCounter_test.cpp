@@ -3,10 +3,12 @@
 // polarity, the clock inversion and the start of a run.
 
 #include <climits>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
 #include "LogicParts.h"
+#include "common/TestNames.h"
 #include "components/logic/BinCounter.h"
 
 namespace {
@@ -60,6 +62,11 @@ struct TopCase
     const char* levels;  // Q after each of eight edges
 };
 
+void PrintTo(const TopCase& c, std::ostream* os)
+{
+    *os << "Max_Value \"" << c.maxValue << "\"";
+}
+
 class TopValues : public ::testing::TestWithParam<TopCase>
 {
 };
@@ -72,7 +79,8 @@ TEST_P(TopValues, QIsHighOneEdgeInEveryTopValuePlusOne)
 
 INSTANTIATE_TEST_SUITE_P(BinCounter, TopValues,
                          ::testing::Values(TopCase{"1", "10101010"}, TopCase{"3", "00100010"}, TopCase{"0", "00000000"},
-                                           TopCase{"-4", "00000000"}, TopCase{"8", "00000001"}));
+                                           TopCase{"-4", "00000000"}, TopCase{"8", "00000001"}),
+                         tarnek_test::named_by(&TopCase::maxValue));
 
 TEST(BinCounter, AnOpenResetPinHoldsTheCountAtZeroByDefault)
 {

@@ -1,9 +1,12 @@
 // The bus: how nodes pass along bus wires by bit number at the start of a
 // run, and the line count and start bit.
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/logic/Bus.h"
 
@@ -98,6 +101,11 @@ struct RefusalCase
     const char* line;  // what the error stream holds afterwards
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.property << " \"" << c.text << "\"";
+}
+
 class BusRefusals : public ::testing::TestWithParam<RefusalCase>
 {
 };
@@ -125,6 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Error: Bus-A Num_Bits: \"64\" would carry a line's bit number past 2147483647\n"},
                       RefusalCase{
                           "Start_Bit", "2147483645",
-                          "Error: Bus-A Start_Bit: \"2147483645\" would carry a line's bit number past 2147483647\n"}));
+                          "Error: Bus-A Start_Bit: \"2147483645\" would carry a line's bit number past 2147483647\n"}),
+    tarnek_test::named_by([](const RefusalCase& c) { return tarnek_test::test_name(c.property, c.text); }));
 
 }  // namespace

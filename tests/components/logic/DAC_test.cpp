@@ -1,10 +1,13 @@
 // The DAC: the converted voltage after the gate delay, one event for two
 // changes within it, inversion, the start of a run and "Num_Bits".
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "LogicParts.h"
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "components/logic/DAC.h"
 
 namespace {
@@ -42,6 +45,11 @@ struct DelayCase
     int after;   // windows that end after it
 };
 
+void PrintTo(const DelayCase& c, std::ostream* os)
+{
+    *os << c.name << ": step " << c.step << " ps, " << updates_text(c.attributes);
+}
+
 class DacDelay : public ::testing::TestWithParam<DelayCase>
 {
 };
@@ -67,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(DAC, DacDelay,
                                            DelayCase{
                                                "OneNsThreeGates", "1000", {{"Tpd_ps", "1000"}, {"pd_n", "3"}}, 2, 4},
                                            DelayCase{"NegativeGatesNoDelay", "40", {{"pd_n", "-2"}}, 0, 1}),
-                         [](const ::testing::TestParamInfo<DelayCase>& info) { return info.param.name; });
+                         tarnek_test::named_by(&DelayCase::name));
 
 // The second change within the delay finds the event queued: one event, at
 // the time of the first change, with the value of the second.
@@ -130,6 +138,11 @@ struct BitsCase
     int bits;
 };
 
+void PrintTo(const BitsCase& c, std::ostream* os)
+{
+    *os << "Num_Bits \"" << c.text << "\"";
+}
+
 class DacBits : public ::testing::TestWithParam<BitsCase>
 {
 };
@@ -149,6 +162,7 @@ TEST_P(DacBits, RebuildThePinsOrAreRefused)
 INSTANTIATE_TEST_SUITE_P(DAC, DacBits,
                          ::testing::Values(BitsCase{"8", true, 8}, BitsCase{"4", true, 4}, BitsCase{"31", true, 31},
                                            BitsCase{"0", false, 8}, BitsCase{"-1", false, 8}, BitsCase{"32", false, 8},
-                                           BitsCase{"100000", false, 8}));
+                                           BitsCase{"100000", false, 8}),
+                         tarnek_test::named_by(&BitsCase::text));
 
 }  // namespace

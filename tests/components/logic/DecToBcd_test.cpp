@@ -1,9 +1,12 @@
 // The 10/16 to 4 priority encoder: the highest line wins, the last line is
 // never read, and the output enable.
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "LogicParts.h"
+#include "common/TestNames.h"
 #include "components/logic/DecToBcd.h"
 
 namespace {
@@ -22,6 +25,11 @@ struct PriorityCase
     std::vector<int> high;
     unsigned value;
 };
+
+void PrintTo(const PriorityCase& c, std::ostream* os)
+{
+    *os << (c.sixteen ? "sixteen" : "ten") << " inputs, high " << ::testing::PrintToString(c.high);
+}
 
 class Priorities : public ::testing::TestWithParam<PriorityCase>
 {
@@ -43,7 +51,10 @@ INSTANTIATE_TEST_SUITE_P(DecToBcd, Priorities,
                          ::testing::Values(PriorityCase{false, {0}, 1}, PriorityCase{false, {2, 6}, 7},
                                            PriorityCase{false, {8}, 9}, PriorityCase{false, {9}, 0},
                                            PriorityCase{false, {0, 9}, 1}, PriorityCase{true, {14}, 15},
-                                           PriorityCase{true, {9, 3}, 10}));
+                                           PriorityCase{true, {9, 3}, 10}),
+                         tarnek_test::named_by([](const PriorityCase& c) {
+                             return tarnek_test::test_name(c.sixteen ? "Sixteen" : "Ten", "High", c.high);
+                         }));
 
 TEST(DecToBcd, SixteenLinesGiveTheLastLineTheIdOfTheOutputEnable)
 {

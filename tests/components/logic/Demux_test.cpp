@@ -1,9 +1,12 @@
 // The demultiplexer: the selected output follows the data input, unused
 // selects that read high count, and the output enable.
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "LogicParts.h"
+#include "common/TestNames.h"
 #include "components/logic/Demux.h"
 
 namespace {
@@ -17,6 +20,11 @@ struct DemuxCase
     std::vector<int> selects;  // S0, S1, S2 (all wired)
     unsigned word;             // the outputs with DI high
 };
+
+void PrintTo(const DemuxCase& c, std::ostream* os)
+{
+    *os << c.addressBits << " address bits, selects " << ::testing::PrintToString(c.selects);
+}
 
 class DemuxSelects : public ::testing::TestWithParam<DemuxCase>
 {
@@ -44,7 +52,10 @@ TEST_P(DemuxSelects, TheSelectedOutputFollowsDataIn)
 INSTANTIATE_TEST_SUITE_P(Demux, DemuxSelects,
                          ::testing::Values(DemuxCase{"3", {1, 0, 1}, 1u << 5}, DemuxCase{"3", {0, 0, 0}, 1u},
                                            DemuxCase{"3", {1, 1, 1}, 1u << 7}, DemuxCase{"2", {1, 0, 1}, 1u << 5},
-                                           DemuxCase{"1", {0, 1, 0}, 1u << 2}));
+                                           DemuxCase{"1", {0, 1, 0}, 1u << 2}),
+                         tarnek_test::named_by([](const DemuxCase& c) {
+                             return tarnek_test::test_name(c.addressBits, "bits", c.selects);
+                         }));
 
 TEST(Demux, LoweringTheAddressBitsTakesTheOutputsOutOfRangeOffTheirWires)
 {

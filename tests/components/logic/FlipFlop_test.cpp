@@ -3,12 +3,14 @@
 // step, the trigger modes, the clock inversion and the random start state.
 
 #include <algorithm>
+#include <ostream>
 #include <utility>
 
 #include <gtest/gtest.h>
 
 #include "LogicParts.h"
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "components/logic/FlipFlopBase.h"
 #include "components/passive/Clock.h"
 #include "utils/processRandom.h"
@@ -97,6 +99,11 @@ struct DEdgeCase
     int q;  // after the edge, from Q = !d before it
 };
 
+void PrintTo(const DEdgeCase& c, std::ostream* os)
+{
+    *os << (c.rising ? "rising" : "falling") << " edge, D " << c.d;
+}
+
 class DEdges : public ::testing::TestWithParam<DEdgeCase>
 {
 };
@@ -120,13 +127,21 @@ TEST_P(DEdges, OnlyARisingEdgeTakesD)
 
 INSTANTIATE_TEST_SUITE_P(FlipFlopD, DEdges,
                          ::testing::Values(DEdgeCase{true, true, 1}, DEdgeCase{true, false, 0},
-                                           DEdgeCase{false, true, 0}, DEdgeCase{false, false, 1}));
+                                           DEdgeCase{false, true, 0}, DEdgeCase{false, false, 1}),
+                         tarnek_test::named_by([](const DEdgeCase& c) {
+                             return tarnek_test::test_name(c.rising ? "Rising" : "Falling", "D", int(c.d));
+                         }));
 
 struct JkCase
 {
     bool j, k;
     int before, after;
 };
+
+void PrintTo(const JkCase& c, std::ostream* os)
+{
+    *os << "J " << c.j << ", K " << c.k << ", Q " << c.before;
+}
 
 class JkEdges : public ::testing::TestWithParam<JkCase>
 {
@@ -150,7 +165,10 @@ INSTANTIATE_TEST_SUITE_P(FlipFlopJK, JkEdges,
                          ::testing::Values(JkCase{true, false, 0, 1}, JkCase{true, false, 1, 1},
                                            JkCase{false, true, 1, 0}, JkCase{false, true, 0, 0},
                                            JkCase{true, true, 0, 1}, JkCase{true, true, 1, 0},
-                                           JkCase{false, false, 0, 0}, JkCase{false, false, 1, 1}));
+                                           JkCase{false, false, 0, 0}, JkCase{false, false, 1, 1}),
+                         tarnek_test::named_by([](const JkCase& c) {
+                             return tarnek_test::test_name("J", int(c.j), "K", int(c.k), "Q", c.before);
+                         }));
 
 TEST(FlipFlopT, THighTogglesOnEveryRisingEdgeAndTLowHolds)
 {
@@ -200,7 +218,8 @@ TEST_P(SetReset, ActAtAnyTimeAndBothActiveDriveBothOutputsHigh)
     EXPECT_NE(f.q(), f.nq()) << "the next clock event applies the kind's rule";
 }
 
-INSTANTIATE_TEST_SUITE_P(FlipFlop, SetReset, ::testing::Values("FlipFlopD", "FlipFlopJK", "FlipFlopT"));
+INSTANTIATE_TEST_SUITE_P(FlipFlop, SetReset, ::testing::Values("FlipFlopD", "FlipFlopJK", "FlipFlopT"),
+                         tarnek_test::named_by_value());
 
 // After set and reset were active together, JK reads Q high and T reads !Q
 // high: with J and K (T) high the next edge gives Q low (high).

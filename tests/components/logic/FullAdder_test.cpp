@@ -1,10 +1,13 @@
 // The full adder: the one-bit table, wider sums, the width change that keeps
 // the carry wires, the 31-bit limit and the start of a run.
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "LogicParts.h"
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "components/logic/FullAdder.h"
 
 namespace {
@@ -125,6 +128,11 @@ struct BitsCase
     int bits;
 };
 
+void PrintTo(const BitsCase& c, std::ostream* os)
+{
+    *os << "Bits \"" << c.text << "\"";
+}
+
 class AdderBits : public ::testing::TestWithParam<BitsCase>
 {
 };
@@ -141,6 +149,7 @@ TEST_P(AdderBits, AreRaisedTo1AndRefusedAbove31)
 
 INSTANTIATE_TEST_SUITE_P(FullAdder, AdderBits,
                          ::testing::Values(BitsCase{"0", true, 1}, BitsCase{"-3", true, 1}, BitsCase{"31", true, 31},
-                                           BitsCase{"32", false, 4}, BitsCase{"100000", false, 4}));
+                                           BitsCase{"32", false, 4}, BitsCase{"100000", false, 4}),
+                         tarnek_test::named_by(&BitsCase::text));
 
 }  // namespace

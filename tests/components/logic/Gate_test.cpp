@@ -2,8 +2,11 @@
 // pin and its node. Truth tables of the four kinds, inversion, the buffer's
 // output enable and the rule every run starts with.
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/logic/Buffer.h"
 #include "components/logic/Gate.h"
@@ -38,6 +41,11 @@ struct TruthCase
     bool out;
 };
 
+void PrintTo(const TruthCase& c, std::ostream* os)
+{
+    *os << c.type << " " << ::testing::PrintToString(c.inputs);
+}
+
 class TruthTables : public ::testing::TestWithParam<TruthCase>
 {
 };
@@ -60,17 +68,18 @@ TEST_P(TruthTables, OutputFollowsTheInputsOnceTheyChange)
     EXPECT_NEAR(c.volt("G-1-out"), k.out ? kHighVolts : 0.0, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Gate, TruthTables,
-                         ::testing::Values(TruthCase{"And Gate", {0, 0}, false}, TruthCase{"And Gate", {1, 0}, false},
-                                           TruthCase{"And Gate", {0, 1}, false}, TruthCase{"And Gate", {1, 1}, true},
-                                           TruthCase{"And Gate", {1, 1, 0}, false},
-                                           TruthCase{"And Gate", {1, 1, 1}, true}, TruthCase{"Or Gate", {0, 0}, false},
-                                           TruthCase{"Or Gate", {1, 0}, true}, TruthCase{"Or Gate", {0, 1}, true},
-                                           TruthCase{"Or Gate", {1, 1}, true}, TruthCase{"Or Gate", {0, 0, 0}, false},
-                                           TruthCase{"Or Gate", {0, 0, 1}, true}, TruthCase{"Xor Gate", {0, 0}, false},
-                                           TruthCase{"Xor Gate", {1, 0}, true}, TruthCase{"Xor Gate", {0, 1}, true},
-                                           TruthCase{"Xor Gate", {1, 1}, false}, TruthCase{"Buffer", {0}, false},
-                                           TruthCase{"Buffer", {1}, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Gate, TruthTables,
+    ::testing::Values(TruthCase{"And Gate", {0, 0}, false}, TruthCase{"And Gate", {1, 0}, false},
+                      TruthCase{"And Gate", {0, 1}, false}, TruthCase{"And Gate", {1, 1}, true},
+                      TruthCase{"And Gate", {1, 1, 0}, false}, TruthCase{"And Gate", {1, 1, 1}, true},
+                      TruthCase{"Or Gate", {0, 0}, false}, TruthCase{"Or Gate", {1, 0}, true},
+                      TruthCase{"Or Gate", {0, 1}, true}, TruthCase{"Or Gate", {1, 1}, true},
+                      TruthCase{"Or Gate", {0, 0, 0}, false}, TruthCase{"Or Gate", {0, 0, 1}, true},
+                      TruthCase{"Xor Gate", {0, 0}, false}, TruthCase{"Xor Gate", {1, 0}, true},
+                      TruthCase{"Xor Gate", {0, 1}, true}, TruthCase{"Xor Gate", {1, 1}, false},
+                      TruthCase{"Buffer", {0}, false}, TruthCase{"Buffer", {1}, true}),
+    tarnek_test::named_by([](const TruthCase& c) { return tarnek_test::test_name(c.type, c.inputs); }));
 
 struct InversionCase
 {
@@ -79,6 +88,11 @@ struct InversionCase
     std::vector<int> inputs;
     bool out;
 };
+
+void PrintTo(const InversionCase& c, std::ostream* os)
+{
+    *os << c.type << " " << updates_text(c.attributes) << " " << ::testing::PrintToString(c.inputs);
+}
 
 class Inversions : public ::testing::TestWithParam<InversionCase>
 {
@@ -105,7 +119,10 @@ INSTANTIATE_TEST_SUITE_P(Gate, Inversions,
                                            InversionCase{"And Gate", {{"Invert_Inputs", "true"}}, {0, 1}, false},
                                            InversionCase{"Or Gate", {{"Invert_Inputs", "true"}}, {1, 1}, false},
                                            InversionCase{"Or Gate", {{"Invert_Inputs", "true"}}, {1, 0}, true},
-                                           InversionCase{"Buffer", {{"invertPins", "in0"}}, {0}, true}));
+                                           InversionCase{"Buffer", {{"invertPins", "in0"}}, {0}, true}),
+                         tarnek_test::named_by([](const InversionCase& c) {
+                             return tarnek_test::test_name(c.type, c.attributes, c.inputs);
+                         }));
 
 TEST(Gate, AnInputBetweenTheThresholdsKeepsItsReading)
 {

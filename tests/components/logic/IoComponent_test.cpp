@@ -3,11 +3,13 @@
 // property lists, on gates and on a small device of the test's own.
 
 #include <memory>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
 #include "LogicParts.h"
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/logic/AndGate.h"
 #include "components/logic/LogicComponent.h"
@@ -74,6 +76,11 @@ struct BoundCase
     double stored;
 };
 
+void PrintTo(const BoundCase& c, std::ostream* os)
+{
+    *os << c.property << " \"" << c.text << "\"";
+}
+
 class SetterBounds : public ::testing::TestWithParam<BoundCase>
 {
 };
@@ -103,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(IoComponent, SetterBounds,
                                            BoundCase{"Input_Low_V", "-1", 0}, BoundCase{"Out_High_V", "6", 5},
                                            BoundCase{"Out_Low_V", "-2", 0}, BoundCase{"Input_Imped", "0", 1e-14},
                                            BoundCase{"Out_Imped", "-5", 1e-14}, BoundCase{"Out_Imped", "25", 25},
-                                           BoundCase{"SupplyV", "-3", 0}));
+                                           BoundCase{"SupplyV", "-3", 0}),
+                         tarnek_test::named_by([](const BoundCase& c) {
+                             return tarnek_test::test_name(c.property, c.text);
+                         }));
 
 TEST(IoComponent, AnEqualThresholdTouchesNoFraction)
 {
@@ -120,6 +130,11 @@ struct RefusalCase
     const char* text;
     const char* line;  // empty: the property layer's own line
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.property << " \"" << c.text << "\"";
+}
 
 class Refusals : public ::testing::TestWithParam<RefusalCase>
 {
@@ -152,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"Num_Inputs", "100000", "Error: G-1 Num_Inputs: \"100000\" is not within 2 to 32\n"},
                       RefusalCase{"Num_Inputs", "1", "Error: G-1 Num_Inputs: \"1\" is not within 2 to 32\n"},
                       RefusalCase{"Num_Inputs", "-4", "Error: G-1 Num_Inputs: \"-4\" is not within 2 to 32\n"},
-                      RefusalCase{"Input_Imped", "nan", ""}, RefusalCase{"SupplyV", "inf", ""}));
+                      RefusalCase{"Input_Imped", "nan", ""}, RefusalCase{"SupplyV", "inf", ""}),
+    tarnek_test::named_by([](const RefusalCase& c) { return tarnek_test::test_name(c.property, c.text); }));
 
 TEST(IoComponent, ACountChangeDeletesTheOldPinsWithTheirWiresAndNeverAccumulates)
 {

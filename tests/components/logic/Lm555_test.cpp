@@ -2,9 +2,12 @@
 // driven, the reset, trigger and threshold comparisons, the 10 ns output
 // event and the supply changes it ignores.
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "LogicParts.h"
+#include "common/TestNames.h"
 #include "components/logic/Lm555.h"
 #include "kernel/eNode.h"
 
@@ -63,6 +66,11 @@ struct ComparisonCase
     bool high;
 };
 
+void PrintTo(const ComparisonCase& c, std::ostream* os)
+{
+    *os << c.name << ": trigger " << c.trigger << " V, threshold " << c.threshold << " V";
+}
+
 class Comparisons : public ::testing::TestWithParam<ComparisonCase>
 {
 };
@@ -92,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Lm555, Comparisons,
                                            ComparisonCase{"ResetFrom0V7LetsTheTriggerAct", "0", "0", "0.71", "", true},
                                            ComparisonCase{"ControlAt4VKeepsAt3V9", "2.1", "3.9", "5", "4", true},
                                            ComparisonCase{"ControlAt4VClearsAt4V1", "2.1", "4.1", "5", "4", false}),
-                         [](const ::testing::TestParamInfo<ComparisonCase>& info) { return info.param.name; });
+                         tarnek_test::named_by(&ComparisonCase::name));
 
 TEST(Lm555, AControlPinDrivenAt4VMovesTheTriggerLevelTo2V)
 {

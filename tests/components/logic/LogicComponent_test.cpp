@@ -3,10 +3,12 @@
 // that also reach the clock pin.
 
 #include <memory>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/logic/LogicComponent.h"
 #include "framework/IoPin.h"
@@ -70,6 +72,11 @@ struct TriggerCase
     int mode;
 };
 
+void PrintTo(const TriggerCase& c, std::ostream* os)
+{
+    *os << "Trigger \"" << c.text << "\"";
+}
+
 class TriggerTexts : public ::testing::TestWithParam<TriggerCase>
 {
 };
@@ -85,7 +92,8 @@ TEST_P(TriggerTexts, GiveTheirMode)
 
 INSTANTIATE_TEST_SUITE_P(LogicComponent, TriggerTexts,
                          ::testing::Values(TriggerCase{"None", 0}, TriggerCase{"Enable", 2}, TriggerCase{"Clock", 1},
-                                           TriggerCase{"enable", 1}, TriggerCase{"", 1}));
+                                           TriggerCase{"enable", 1}, TriggerCase{"", 1}),
+                         tarnek_test::named_by(&TriggerCase::text));
 
 TEST(LogicComponent, PinsListInputsOutputsOthersThenEnableThenClock)
 {

@@ -3,12 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <set>
 
 #include <gtest/gtest.h>
 
 #include "LogicParts.h"
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/logic/AndGate.h"
 #include "framework/IoPin.h"
@@ -94,6 +96,11 @@ struct StopCase
     std::vector<const char*> absent;
 };
 
+void PrintTo(const StopCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << ::testing::PrintToString(std::string(c.text));
+}
+
 class FamilyFileStops : public FamilyTable, public ::testing::WithParamInterface<StopCase>
 {
 };
@@ -126,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(LogicFamily, FamilyFileStops,
                                            StopCase{"NameWithoutEquals", "A=1\nB\n", false, {"A"}, {"B"}},
                                            StopCase{"OutOfRange", "A=1e999\n", false, {}, {"A"}},
                                            StopCase{"NotADecimalNumber", "A=nan\n", false, {}, {"A"}}),
-                         [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+                         tarnek_test::named_by(&StopCase::name));
 
 TEST_F(FamilyTable, AKeyWithABlankIsNotRecognisedAndALaterKeyWins)
 {
@@ -242,6 +249,11 @@ struct TimeCase
     double seconds;
 };
 
+void PrintTo(const TimeCase& c, std::ostream* os)
+{
+    *os << c.property << " \"" << c.text << "\"";
+}
+
 class FamilyTimes : public ::testing::TestWithParam<TimeCase>
 {
 };
@@ -254,9 +266,10 @@ TEST_P(FamilyTimes, AreBoundedAndReadBackInSeconds)
     EXPECT_DOUBLE_EQ(c.value("G-1", k.property), k.seconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(LogicFamily, FamilyTimes,
-                         ::testing::Values(TimeCase{"Tr_ps", "0", 1e-12}, TimeCase{"Tr_ps", "5000", 5e-9},
-                                           TimeCase{"Tf_ps", "1e7 s", 1e6}, TimeCase{"Tpd_ps", "-1 s", 0},
-                                           TimeCase{"Tpd_ps", "1 ns", 1e-9}, TimeCase{"pd_n", "-3", -3}));
+INSTANTIATE_TEST_SUITE_P(
+    LogicFamily, FamilyTimes,
+    ::testing::Values(TimeCase{"Tr_ps", "0", 1e-12}, TimeCase{"Tr_ps", "5000", 5e-9}, TimeCase{"Tf_ps", "1e7 s", 1e6},
+                      TimeCase{"Tpd_ps", "-1 s", 0}, TimeCase{"Tpd_ps", "1 ns", 1e-9}, TimeCase{"pd_n", "-3", -3}),
+    tarnek_test::named_by([](const TimeCase& c) { return tarnek_test::test_name(c.property, c.text); }));
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The multiplexer: select tables for 1 to 3 address bits (unused selects
 // that read high count), "Address_Bits" and the output enable.
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "LogicParts.h"
+#include "common/TestNames.h"
 #include "components/logic/Mux.h"
 
 namespace {
@@ -28,6 +31,12 @@ struct SelectCase
     std::vector<int> selects;  // levels of the wired selects S0 ... S(addressBits - 1)
     int chosen;                // the data input Y follows
 };
+
+void PrintTo(const SelectCase& c, std::ostream* os)
+{
+    *os << c.addressBits << " address bits" << (c.invert ? " inverted" : "") << ", selects "
+        << ::testing::PrintToString(c.selects);
+}
 
 class MuxSelects : public ::testing::TestWithParam<SelectCase>
 {
@@ -62,7 +71,11 @@ INSTANTIATE_TEST_SUITE_P(Mux, MuxSelects,
                                            SelectCase{3, false, {0, 1, 1}, 6}, SelectCase{3, false, {1, 1, 1}, 7},
                                            SelectCase{2, false, {1, 1}, 3}, SelectCase{1, false, {1}, 1},
                                            SelectCase{1, true, {1}, 6}, SelectCase{1, true, {0}, 7},
-                                           SelectCase{2, true, {0, 1}, 5}));
+                                           SelectCase{2, true, {0, 1}, 5}),
+                         tarnek_test::named_by([](const SelectCase& c) {
+                             return tarnek_test::test_name(c.addressBits, c.invert ? "bits_inverted" : "bits",
+                                                           c.selects);
+                         }));
 
 TEST(Mux, AddressBitsAreClampedAndLoweringThemTakesPinsOffForGood)
 {

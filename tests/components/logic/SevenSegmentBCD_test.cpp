@@ -1,9 +1,12 @@
 // The BCD seven-segment display: the state text the host receives for its
 // inputs, point and enable, after a stop, and when an LED drives it.
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "LogicParts.h"
+#include "common/TestNames.h"
 #include "components/logic/SevenSegmentBCD.h"
 #include "framework/Linkable.h"
 
@@ -25,6 +28,11 @@ struct DisplayCase
     std::vector<int> high;  // inputs at 5 V
     const char* text;
 };
+
+void PrintTo(const DisplayCase& c, std::ostream* os)
+{
+    *os << c.name << ": high " << ::testing::PrintToString(c.high);
+}
 
 class DisplayStates : public ::testing::TestWithParam<DisplayCase>
 {
@@ -49,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(SevenSegmentBCD, DisplayStates,
                                            DisplayCase{"Nine", {0, 3}, "111"},
                                            DisplayCase{"Fifteen", {0, 1, 2, 3}, "113"},
                                            DisplayCase{"EnableHigh", {0, 4}, "0"}),
-                         [](const ::testing::TestParamInfo<DisplayCase>& info) { return info.param.name; });
+                         tarnek_test::named_by(&DisplayCase::name));
 
 TEST(SevenSegmentBCD, IsAnOutputElementWithSixInputsAndTheDefaultsOfAFamily)
 {
@@ -97,6 +105,11 @@ struct LinkCase
     const char* text;
 };
 
+void PrintTo(const LinkCase& c, std::ostream* os)
+{
+    *os << "linked value " << c.value;
+}
+
 class LinkedValues : public ::testing::TestWithParam<LinkCase>
 {
 };
@@ -111,7 +124,8 @@ TEST_P(LinkedValues, ShowTheirDigitOrABlank)
 
 INSTANTIATE_TEST_SUITE_P(SevenSegmentBCD, LinkedValues,
                          ::testing::Values(LinkCase{-1, "0"}, LinkCase{0.02, "63"}, LinkCase{9.7, "111"},
-                                           LinkCase{16, "0"}, LinkCase{1e300, "0"}));
+                                           LinkCase{16, "0"}, LinkCase{1e300, "0"}),
+                         tarnek_test::named_by(&LinkCase::value));
 
 // An LED through 220 ohm from a 5 V rail drives the display: its inputs lose
 // their wires, and its current (below 1 A) shows the digit 0.

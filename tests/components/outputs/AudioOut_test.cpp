@@ -2,11 +2,13 @@
 // a "Buzzer" setting that changes nothing, and the one event it queues
 // 1 ps into a run.
 
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/outputs/AudioOut.h"
 #include "components/outputs/IndicatorChecks.h"
@@ -53,6 +55,11 @@ struct LoadCase
     double amperes;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os)
+{
+    *os << c.property << " \"" << c.value << "\"";
+}
+
 class AudioOutLoad : public ::testing::TestWithParam<LoadCase>
 {
 };
@@ -76,7 +83,10 @@ TEST_P(AudioOutLoad, CarriesFiveVoltsOverItsImpedance)
 
 INSTANTIATE_TEST_SUITE_P(AudioOut, AudioOutLoad,
                          ::testing::Values(LoadCase{"Buzzer", "true", 0.625}, LoadCase{"Impedance", "16", 0.3125},
-                                           LoadCase{"Impedance", "4", 1.25}));
+                                           LoadCase{"Impedance", "4", 1.25}),
+                         tarnek_test::named_by([](const LoadCase& c) {
+                             return tarnek_test::test_name(c.property, c.value);
+                         }));
 
 TEST(AudioOut, ImpedanceOfZeroOrLessIsTheResistorsFloor)
 {

@@ -6,12 +6,14 @@
 
 #include <initializer_list>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "framework/Pin.h"
 #include "kernel/SampleRing.h"
@@ -74,6 +76,15 @@ struct SettingCase
     const char* value;
     double stored;
 };
+
+inline void PrintTo(const SettingCase& c, std::ostream* os)
+{
+    *os << c.property << " \"" << c.value << "\"";
+}
+
+// Names a setting case by its property and text.
+inline const auto setting_name =
+    tarnek_test::named_by([](const SettingCase& c) { return tarnek_test::test_name(c.property, c.value); });
 
 // The LED element's own value of a setting named "Threshold...",
 // "MaxCurrent..." or "Resistance...".

@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
 
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/electromechanical/ScriptedLine.h"
 #include "components/outputs/IndicatorChecks.h"
@@ -69,6 +71,11 @@ struct LampCase
     bool second;
 };
 
+void PrintTo(const LampCase& c, std::ostream* os)
+{
+    *os << c.volts << " V";
+}
+
 class LampBrightness : public ::testing::TestWithParam<LampCase>
 {
 };
@@ -92,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Lamp, LampBrightness,
                                            LampCase{"1", 280, false, false}, LampCase{"1.6", 347, true, false},
                                            LampCase{"2", 385, true, false}, LampCase{"2.5", 428, true, true},
                                            LampCase{"4", 535, true, true}, LampCase{"-1", 280, false, false},
-                                           LampCase{"-2.5", 428, true, true}));
+                                           LampCase{"-2.5", 428, true, true}),
+                         tarnek_test::named_by(&LampCase::volts));
 
 // The flags follow the average down at the next window, and a stop leaves
 // the lamp dark with both flags cleared.
@@ -168,6 +176,11 @@ struct ChangeCase
     const char* value;
 };
 
+void PrintTo(const ChangeCase& c, std::ostream* os)
+{
+    *os << c.property << " \"" << c.value << "\"";
+}
+
 class LampChange : public ::testing::TestWithParam<ChangeCase>
 {
 };
@@ -190,9 +203,10 @@ TEST_P(LampChange, SettingChangeDuringARun)
     EXPECT_NEAR(brightness(lamp), 280, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lamp, LampChange,
-                         ::testing::Values(ChangeCase{"0.5", "205", "MaxCurrent", "0.1"},
-                                           ChangeCase{"2", "385", "Resistance", "10"}));
+INSTANTIATE_TEST_SUITE_P(
+    Lamp, LampChange,
+    ::testing::Values(ChangeCase{"0.5", "205", "MaxCurrent", "0.1"}, ChangeCase{"2", "385", "Resistance", "10"}),
+    tarnek_test::named_by([](const ChangeCase& c) { return tarnek_test::test_name(c.property, c.value); }));
 
 TEST(Lamp, RatedCurrentOfZeroOrLessIsRefusedAndTheBrightnessStays)
 {

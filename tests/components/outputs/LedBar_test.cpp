@@ -2,12 +2,14 @@
 // at the front with their wires, the shared settings, the bounds, the
 // records the host receives and removal.
 
+#include <ostream>
 #include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
 
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/outputs/IndicatorChecks.h"
 #include "components/outputs/LedBar.h"
@@ -69,6 +71,11 @@ struct SizeCase
     const char* line;  // what the error stream holds afterwards
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os)
+{
+    *os << "Size \"" << c.text << "\"";
+}
+
 class LedBarSize : public ::testing::TestWithParam<SizeCase>
 {
 };
@@ -90,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"64", true, 64, ""},
                       SizeCase{"65", false, 8, "Error: LedBar-1 Size: \"65\" is more than 64\n"},
                       SizeCase{"1e10", false, 8, "Error: LedBar-1 Size: \"2147483647\" is more than 64\n"},
-                      SizeCase{"nan", false, 8, "Error: LedBar-1 Size: \"nan\" is not a finite number\n"}));
+                      SizeCase{"nan", false, 8, "Error: LedBar-1 Size: \"nan\" is not a finite number\n"}),
+    tarnek_test::named_by(&SizeCase::text));
 
 // LEDs 0 to 7 keep their pins and wires; LEDs 8 and 9 come with LED 0's
 // settings and their colour's forward voltage.

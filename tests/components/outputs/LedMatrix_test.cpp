@@ -4,11 +4,13 @@
 // removal.
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/outputs/IndicatorChecks.h"
 #include "components/outputs/LedMatrix.h"
@@ -95,6 +97,11 @@ struct SizeCase
     const char* line = "";  // what the error stream holds afterwards
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os)
+{
+    *os << c.property << " \"" << c.text << "\"";
+}
+
 class LedMatrixSize : public ::testing::TestWithParam<SizeCase>
 {
 };
@@ -131,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"Rows", "65", false, false, 1, 8, "Error: LedMatrix-1 Rows: \"65\" is more than 64\n"},
                       SizeCase{"Cols", "65", false, false, 1, 8, "Error: LedMatrix-1 Cols: \"65\" is more than 64\n"},
                       SizeCase{"Cols", "1e10", false, false, 1, 8,
-                               "Error: LedMatrix-1 Cols: \"2147483647\" is more than 64\n"}));
+                               "Error: LedMatrix-1 Cols: \"2147483647\" is more than 64\n"}),
+    tarnek_test::named_by([](const SizeCase& c) { return tarnek_test::test_name(c.property, c.text); }));
 
 // After a rebuild every LED is yellow again (2.4 V), while the stored
 // forward voltage keeps its value.
@@ -172,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(LedMatrix, LedMatrixFloors,
                          ::testing::Values(SettingCase{"Threshold", "0", 1e-6}, SettingCase{"Threshold", "2.2", 2.2},
                                            SettingCase{"MaxCurrent", "-1", 1e-6},
                                            SettingCase{"MaxCurrent", "0.04", 0.04},
-                                           SettingCase{"Resistance", "0", 1e-14}, SettingCase{"Resistance", "3", 3}));
+                                           SettingCase{"Resistance", "0", 1e-14}, SettingCase{"Resistance", "3", 3}),
+                         setting_name);
 
 TEST(LedMatrix, ValuesThatAreNoFiniteNumberAreRefused)
 {

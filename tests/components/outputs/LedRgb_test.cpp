@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/outputs/IndicatorChecks.h"
 #include "components/outputs/LedRgb.h"
@@ -100,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SettingCase{"Threshold_G", "0", 1e-6}, SettingCase{"Threshold_R", "-2", 1e-6},
                       SettingCase{"Threshold_R", "1.9", 1.9}, SettingCase{"MaxCurrent_B", "-1", 1e-6},
                       SettingCase{"MaxCurrent_R", "0", 1e-6}, SettingCase{"MaxCurrent_G", "0.02", 0.02},
-                      SettingCase{"Resistance_R", "0", 1e-14}, SettingCase{"Resistance_B", "10", 10}));
+                      SettingCase{"Resistance_R", "0", 1e-14}, SettingCase{"Resistance_B", "10", 10}),
+    setting_name);
 
 TEST(LedRgb, ValuesThatAreNoFiniteNumberAreRefused)
 {
@@ -139,6 +141,16 @@ struct OverloadCase
     bool second;
 };
 
+const char* colour_name(int colour)
+{
+    return colour == LedRgb::kRed ? "Red" : colour == LedRgb::kGreen ? "Green" : "Blue";
+}
+
+void PrintTo(const OverloadCase& c, std::ostream* os)
+{
+    *os << colour_name(c.colour) << " at " << c.ratio << " of its maximum current";
+}
+
 class LedRgbOverload : public ::testing::TestWithParam<OverloadCase>
 {
 };
@@ -166,7 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
     LedRgb, LedRgbOverload,
     ::testing::Values(OverloadCase{LedRgb::kBlue, 1.0, false, false}, OverloadCase{LedRgb::kBlue, 1.6, true, false},
                       OverloadCase{LedRgb::kBlue, 2.1, true, true}, OverloadCase{LedRgb::kRed, 1.6, true, false},
-                      OverloadCase{LedRgb::kRed, 2.1, true, true}, OverloadCase{LedRgb::kGreen, 2.1, true, true}));
+                      OverloadCase{LedRgb::kRed, 2.1, true, true}, OverloadCase{LedRgb::kGreen, 2.1, true, true}),
+    tarnek_test::named_by([](const OverloadCase& c) {
+        return tarnek_test::test_name(colour_name(c.colour), c.ratio);
+    }));
 
 // Fed from the common pin to the red pin: dark with common cathode; after
 // "CommonCathode" false (which stops the run) and a restart, red lights.

@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
 
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "components/common/LinkRecorder.h"
 #include "components/common/PartCircuit.h"
 #include "components/outputs/IndicatorChecks.h"
@@ -67,6 +69,11 @@ struct ColorCase
     double threshold;
 };
 
+void PrintTo(const ColorCase& c, std::ostream* os)
+{
+    *os << "Color \"" << c.color << "\"";
+}
+
 class LedColors : public ::testing::TestWithParam<ColorCase>
 {
 };
@@ -85,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Led, LedColors,
                                            ColorCase{"Green", "Green", 3.5}, ColorCase{"Blue", "Blue", 3.6},
                                            ColorCase{"Orange", "Orange", 2.0}, ColorCase{"Purple", "Purple", 3.5},
                                            ColorCase{"White", "White", 4.0}, ColorCase{"Magenta", "Yellow", 2.4},
-                                           ColorCase{"red", "Yellow", 2.4}));
+                                           ColorCase{"red", "Yellow", 2.4}),
+                         tarnek_test::named_by(&ColorCase::color));
 
 TEST(Led, ColorAndThresholdWhicheverIsSetLastWins)
 {
@@ -105,6 +113,11 @@ struct BrightnessCase
     const char* color;
     double threshold;
 };
+
+void PrintTo(const BrightnessCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << c.color << ", " << c.volts << " V through " << c.ohms << " ohm";
+}
 
 class LedBrightness : public ::testing::TestWithParam<BrightnessCase>
 {
@@ -128,11 +141,11 @@ TEST_P(LedBrightness, FollowsTheAverageCurrent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Led, LedBrightness,
-                         ::testing::Values(BrightnessCase{"Yellow100", "5", "100", "Yellow", 2.4},    // 236
-                                           BrightnessCase{"Yellow1k", "5", "1000", "Yellow", 2.4},    // 75
-                                           BrightnessCase{"Red100", "5", "100", "Red", 1.8},          // 262
-                                           BrightnessCase{"WhiteDark", "3.9", "100", "White", 4.0}),  // 0
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(BrightnessCase{"Yellow100", "5", "100", "Yellow", 2.4},  // 236
+                                           BrightnessCase{"Yellow1k", "5", "1000", "Yellow", 2.4},  // 75
+                                           BrightnessCase{"Red100", "5", "100", "Red", 1.8},        // 262
+                                           BrightnessCase{"WhiteDark", "3.9", "100", "White", 4.0}),
+                         tarnek_test::named_by(&BrightnessCase::name));
 
 // The host changes the resistor during the run: the LED follows at the
 // next windows, and its status ring holds the brightness texts.
@@ -176,6 +189,11 @@ struct OverloadCase
     bool second;
 };
 
+void PrintTo(const OverloadCase& c, std::ostream* os)
+{
+    *os << c.ratio << " of the maximum current";
+}
+
 class LedOverload : public ::testing::TestWithParam<OverloadCase>
 {
 };
@@ -194,7 +212,8 @@ TEST_P(LedOverload, FlagsAboveOneAndAHalfAndTwiceTheMaximum)
 INSTANTIATE_TEST_SUITE_P(Led, LedOverload,
                          ::testing::Values(OverloadCase{1.6, true, false}, OverloadCase{2.5, true, true},
                                            OverloadCase{1.5, false, false}, OverloadCase{2.0, true, false},
-                                           OverloadCase{0.0, false, false}));
+                                           OverloadCase{0.0, false, false}),
+                         tarnek_test::named_by(&OverloadCase::ratio));
 
 // A maximum current of zero or less is refused, and the host's update says
 // so: the brightness divides by it.
@@ -293,6 +312,11 @@ struct LinkCase
     double current;  // forward current of the settled LED
 };
 
+void PrintTo(const LinkCase& c, std::ostream* os)
+{
+    *os << c.volts << " V";
+}
+
 class LedLinks : public ::testing::TestWithParam<LinkCase>
 {
 };
@@ -320,7 +344,8 @@ TEST_P(LedLinks, LinkedComponentsGetTheSettledCurrent)
     EXPECT_NEAR(recorder.values.back(), l.current, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Led, LedLinks, ::testing::Values(LinkCase{"5", 2.6 / 100.6}, LinkCase{"2", 0.0}));
+INSTANTIATE_TEST_SUITE_P(Led, LedLinks, ::testing::Values(LinkCase{"5", 2.6 / 100.6}, LinkCase{"2", 0.0}),
+                         tarnek_test::named_by(&LinkCase::volts));
 
 // Links named in the circuit text are made by the loader: a capacitor
 // driven by the LED reads the current as thousandths of its capacitance.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/outputs/Ammeter.h"
 #include "components/outputs/Probe.h"
@@ -67,6 +68,11 @@ struct CadenceCase
     std::vector<int> sampledCalls;  // of calls 1..10
 };
 
+void PrintTo(const CadenceCase& c, std::ostream* os)
+{
+    *os << "divisor " << c.divisor;
+}
+
 class Cadence : public ::testing::TestWithParam<CadenceCase>
 {
 };
@@ -94,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Meter, Cadence,
                          ::testing::Values(CadenceCase{1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
                                            CadenceCase{0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
                                            CadenceCase{2, {2, 3, 4, 5, 6, 7, 8, 9, 10}}, CadenceCase{3, {3, 5, 7, 9}},
-                                           CadenceCase{4, {4, 7, 10}}));
+                                           CadenceCase{4, {4, 7, 10}}),
+                         tarnek_test::named_by(&CadenceCase::divisor));
 
 TEST(Ammeter, KeepsOneRingPerWireMeterWithItsCurrent)
 {
@@ -269,20 +276,20 @@ TEST_P(RunCadence, SamplesComeAtThePointsTheCadenceGives)
     EXPECT_EQ(probe->getCtr(), count);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Meter, RunCadence,
-    ::testing::Values(RunCadenceCase{"EveryPoint", 1, {}}, RunCadenceCase{"DivisorZero", 0, {}},
-                      RunCadenceCase{"DivisorTwo", 2, {}}, RunCadenceCase{"DivisorThree", 3, {}},
-                      RunCadenceCase{"DivisorSeven", 7, {}},
-                      // Counts set long after the meter's last call: the points
-                      // before the change do not add to the new count.
-                      RunCadenceCase{"CountSetCloseToTheDivisor", 30, {{4, "Ctr", 20}}},
-                      RunCadenceCase{"CountSetBelowZero", 12, {{2, "Ctr", -3}}},
-                      RunCadenceCase{"CountSetPastTheDivisor", 30, {{1, "Ctr", 40}}},
-                      RunCadenceCase{"DivisorLowered", 40, {{4, "Speed", 2}}},
-                      RunCadenceCase{"DivisorRaised", 2, {{3, "Speed", 11}}},
-                      RunCadenceCase{"SeveralChanges", 6, {{2, "Speed", 3}, {2, "Ctr", 0}, {6, "Speed", 1}}}),
-    [](const ::testing::TestParamInfo<RunCadenceCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Meter, RunCadence,
+                         ::testing::Values(RunCadenceCase{"EveryPoint", 1, {}}, RunCadenceCase{"DivisorZero", 0, {}},
+                                           RunCadenceCase{"DivisorTwo", 2, {}}, RunCadenceCase{"DivisorThree", 3, {}},
+                                           RunCadenceCase{"DivisorSeven", 7, {}},
+                                           // Counts set long after the meter's last call: the points
+                                           // before the change do not add to the new count.
+                                           RunCadenceCase{"CountSetCloseToTheDivisor", 30, {{4, "Ctr", 20}}},
+                                           RunCadenceCase{"CountSetBelowZero", 12, {{2, "Ctr", -3}}},
+                                           RunCadenceCase{"CountSetPastTheDivisor", 30, {{1, "Ctr", 40}}},
+                                           RunCadenceCase{"DivisorLowered", 40, {{4, "Speed", 2}}},
+                                           RunCadenceCase{"DivisorRaised", 2, {{3, "Speed", 11}}},
+                                           RunCadenceCase{
+                                               "SeveralChanges", 6, {{2, "Speed", 3}, {2, "Ctr", 0}, {6, "Speed", 1}}}),
+                         tarnek_test::named_by(&RunCadenceCase::name));
 
 // A ring made during a run, by the ammeter at its first sample or by a
 // pin named to the probe, is in the snapshot published at that output.

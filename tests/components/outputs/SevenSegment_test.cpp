@@ -3,11 +3,13 @@
 // digits added and removed, the settings and their floors, the common-anode
 // wiring after a restart, the records the host receives and removal.
 
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/outputs/IndicatorChecks.h"
 #include "components/outputs/SevenSegment.h"
@@ -88,6 +90,11 @@ struct CountCase
     const char* line = "";  // what the error stream holds afterwards
 };
 
+void PrintTo(const CountCase& c, std::ostream* os)
+{
+    *os << "NumDisplays \"" << c.text << "\"";
+}
+
 class SevenSegmentCount : public ::testing::TestWithParam<CountCase>
 {
 };
@@ -111,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"26", true, 26},
                       CountCase{"27", false, 1, "Error: Seven Segment-1 NumDisplays: \"27\" is more than 26\n"},
                       CountCase{"1e10", false, 1,
-                                "Error: Seven Segment-1 NumDisplays: \"2147483647\" is more than 26\n"}));
+                                "Error: Seven Segment-1 NumDisplays: \"2147483647\" is more than 26\n"}),
+    tarnek_test::named_by(&CountCase::text));
 
 // The last digit's common pin is "-pin_commonz".
 TEST(SevenSegment, TwentySixDigitsEndAtCommonZ)
@@ -194,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(SevenSegment, SevenSegmentFloors,
                          ::testing::Values(SettingCase{"Threshold", "0", 2.4}, SettingCase{"Threshold", "1.9", 1.9},
                                            SettingCase{"MaxCurrent", "-1", 0.02},
                                            SettingCase{"MaxCurrent", "0.01", 0.01}, SettingCase{"Resistance", "0", 1.0},
-                                           SettingCase{"Resistance", "5", 5.0}));
+                                           SettingCase{"Resistance", "5", 5.0}),
+                         setting_name);
 
 TEST(SevenSegment, ValuesThatAreNoFiniteNumberAreRefused)
 {

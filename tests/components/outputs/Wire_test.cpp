@@ -1,9 +1,11 @@
 // The wire meter: the current it reports and the voltage of its output pin.
 
 #include <cmath>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/outputs/Wire.h"
 #include "framework/IoPin.h"
@@ -35,6 +37,11 @@ struct CurrentCase
     double amperes;
 };
 
+void PrintTo(const CurrentCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << c.volts << " V through " << c.ohms << " ohm" << (c.reversed ? ", reversed" : "");
+}
+
 class WireCurrents : public ::testing::TestWithParam<CurrentCase>
 {
 };
@@ -59,9 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Wire, WireCurrents,
                          ::testing::Values(CurrentCase{"FiveMilliamps", "5", "1000", false, 0.005},
                                            CurrentCase{"Reversed", "15", "1000", true, -0.015},
                                            CurrentCase{"OneAmp", "10", "10", false, 1.0}),
-                         [](const ::testing::TestParamInfo<CurrentCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         tarnek_test::named_by(&CurrentCase::name));
 
 TEST(Wire, WithAnOpenPinItReportsNoCurrentAndDrivesZero)
 {

@@ -1,8 +1,11 @@
 // The battery: its Norton stamp, the limits of its two properties, and when
 // a change made during a run reaches the circuit.
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/passive/Battery.h"
 
@@ -56,6 +59,11 @@ struct LoadCase
     double volts;  // expected across the load
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << updates_text(c.battery) << ", load \"" << c.load << "\"";
+}
+
 class BatteryLoads : public ::testing::TestWithParam<LoadCase>
 {
 };
@@ -75,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"NineVolts", {{"Voltage", "9"}}, "1000", load_volts(9, 1000, 0.001)},
                       LoadCase{"TwoOhmsInside", {{"Voltage", "9"}, {"Resistance", "2"}}, "10", load_volts(9, 10, 2)},
                       LoadCase{"ZeroInsideIsTheFloor", {{"Resistance", "0"}}, "1", load_volts(5, 1, 1e-14)}),
-    [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&LoadCase::name));
 
 struct LimitCase
 {
@@ -84,6 +92,11 @@ struct LimitCase
     double voltage;
     double resistance;
 };
+
+void PrintTo(const LimitCase& c, std::ostream* os)
+{
+    *os << c.property << " \"" << c.text << "\"";
+}
 
 class BatteryLimits : public ::testing::TestWithParam<LimitCase>
 {
@@ -103,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
     Battery, BatteryLimits,
     ::testing::Values(LimitCase{"Voltage", "0", 1e-12, 0.001}, LimitCase{"Voltage", "-3", 1e-12, 0.001},
                       LimitCase{"Voltage", "12", 12.0, 0.001}, LimitCase{"Resistance", "0", 5.0, 1e-14},
-                      LimitCase{"Resistance", "-1", 5.0, 1e-14}, LimitCase{"Resistance", "2", 5.0, 2.0}));
+                      LimitCase{"Resistance", "-1", 5.0, 1e-14}, LimitCase{"Resistance", "2", 5.0, 2.0}),
+    tarnek_test::named_by([](const LimitCase& c) { return tarnek_test::test_name(c.property, c.text); }));
 
 TEST(Battery, ChangesDuringARunReachTheCircuitAtTheNextWindow)
 {

@@ -3,9 +3,11 @@
 // watch, and the RC charging curve against its closed form.
 
 #include <cmath>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/passive/Capacitor.h"
 #include "components/passive/elCapacitor.h"
@@ -52,7 +54,8 @@ TEST_P(CapacitorKinds, NewCapacitanceTakesEffectAtTheNextWindow)
     EXPECT_DOUBLE_EQ(capacitor->getAdmit(), 20.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, CapacitorKinds, ::testing::Values("Capacitor", "elCapacitor"));
+INSTANTIATE_TEST_SUITE_P(Types, CapacitorKinds, ::testing::Values("Capacitor", "elCapacitor"),
+                         tarnek_test::named_by_value());
 
 struct StampCase
 {
@@ -61,6 +64,11 @@ struct StampCase
     double admittance;  // S
     double current;     // A, into the left pin's node
 };
+
+void PrintTo(const StampCase& c, std::ostream* os)
+{
+    *os << "Capacitance \"" << c.capacitance << "\", InitVolt \"" << c.initVolt << "\"";
+}
 
 class CapacitorStamp : public ::testing::TestWithParam<StampCase>
 {
@@ -87,8 +95,11 @@ INSTANTIATE_TEST_SUITE_P(Capacitor, CapacitorStamp,
                          ::testing::Values(StampCase{"1e-5", "0", 10.0, 0.0},   // no charge, no current
                                            StampCase{"1e-5", "5", 10.0, 50.0},  // starts charged to 5 V
                                            StampCase{"2e-6", "-3", 2.0, -6.0},
-                                           StampCase{"0", "5", 0.0, 0.0},         // open companion
-                                           StampCase{"-1e-6", "0", 1e12, 0.0}));  // resistance floor
+                                           StampCase{"0", "5", 0.0, 0.0},        // open companion
+                                           StampCase{"-1e-6", "0", 1e12, 0.0}),  // resistance floor
+                         tarnek_test::named_by([](const StampCase& c) {
+                             return tarnek_test::test_name(c.capacitance, "F", c.initVolt, "V");
+                         }));
 
 // A capacitor with an initial voltage starts charged: alone with a 1 kOhm
 // load it holds about that voltage after the first window, which solves
@@ -112,6 +123,11 @@ struct PolarityCase
     bool damaged;
 };
 
+void PrintTo(const PolarityCase& c, std::ostream* os)
+{
+    *os << "rail \"" << c.railVolts << "\" V";
+}
+
 class ElectrolyticPolarity : public ::testing::TestWithParam<PolarityCase>
 {
 };
@@ -134,7 +150,8 @@ TEST_P(ElectrolyticPolarity, ReverseBiasSetsTheDamageFlag)
 INSTANTIATE_TEST_SUITE_P(elCapacitor, ElectrolyticPolarity,
                          ::testing::Values(PolarityCase{"-2", true}, PolarityCase{"-1e-5", true},
                                            PolarityCase{"-1e-7", false}, PolarityCase{"0", false},
-                                           PolarityCase{"3", false}));
+                                           PolarityCase{"3", false}),
+                         tarnek_test::named_by(&PolarityCase::railVolts));
 
 // 5 V through 1 kOhm into 1 uF with a 10 us reactive step (tau = 100 steps).
 // The first solve of the run already takes a step from the initial state,

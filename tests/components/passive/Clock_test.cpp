@@ -5,12 +5,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/ThreadedRun.h"
 #include "components/passive/Clock.h"
 #include "components/passive/SourceTrace.h"
@@ -126,6 +128,11 @@ struct RunningCase
     bool running;
 };
 
+void PrintTo(const RunningCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << updates_text(c.updates);
+}
+
 class ClockRunning : public ::testing::TestWithParam<RunningCase>
 {
 };
@@ -153,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunningCase{"ClearingAlwaysOnChangesNothingElse", {{"Always_On", "true"}, {"Always_On", "false"}}, true},
         RunningCase{"OutThroughThePropertyDoesNothing", {{"Running", "true"}, {"Out", "false"}}, true},
         RunningCase{"RunningFalse", {{"Running", "true"}, {"Running", "false"}}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&RunningCase::name));
 
 TEST(Clock, SetPropStrOutSwitchesRunningOnlyForTheExactTextTrue)
 {
@@ -198,6 +205,11 @@ struct FreqCase
     std::uint64_t period;
 };
 
+void PrintTo(const FreqCase& c, std::ostream* os)
+{
+    *os << "Freq \"" << c.freq << "\"";
+}
+
 class ClockFrequency : public ::testing::TestWithParam<FreqCase>
 {
 };
@@ -217,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(Clock, ClockFrequency,
                          ::testing::Values(FreqCase{"0", false, 1e9, 1000000000},
                                            FreqCase{"-5", false, 1e9, 1000000000},
                                            FreqCase{"1e-30", true, ClockBase::kMaxPeriod, 18446744073709549568u},
-                                           FreqCase{"1e12", true, 1.0, 1}));
+                                           FreqCase{"1e12", true, 1.0, 1}),
+                         tarnek_test::named_by(&FreqCase::freq));
 
 TEST(Clock, ATinyFrequencyQueuesItsFirstEdgeAtHalfTheLargestPeriod)
 {

@@ -1,11 +1,13 @@
 // The controlled source: its four kinds against their control voltage or
 // current, fixed mode with and without a link, and pushed control values.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/passive/Csource.h"
 #include "components/passive/PassiveParts.h"
@@ -85,6 +87,11 @@ struct KindCase
     double volts;  // output 1 against ground
 };
 
+void PrintTo(const KindCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << updates_text(c.attributes);
+}
+
 class CsourceKinds : public ::testing::TestWithParam<KindCase>
 {
 };
@@ -115,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Control::Volts2,
                  {{"CurrSource", "false"}, {"Control_Pins", "false"}, {"Voltage", "-5"}},
                  0}),
-    [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&KindCase::name));
 
 TEST(Csource, NegativeSettingsReadBackAsZeroAndTheGainIsFree)
 {

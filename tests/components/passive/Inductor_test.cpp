@@ -4,9 +4,11 @@
 // form.
 
 #include <cmath>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/passive/Inductor.h"
 #include "kernel/eNode.h"
@@ -46,6 +48,11 @@ struct StampCase
     double current;     // A, stamped into the left pin's node
 };
 
+void PrintTo(const StampCase& c, std::ostream* os)
+{
+    *os << "Inductance \"" << c.inductance << "\", InitCurr \"" << c.initCurrent << "\"";
+}
+
 class InductorStamp : public ::testing::TestWithParam<StampCase>
 {
 };
@@ -70,8 +77,11 @@ TEST_P(InductorStamp, CompanionAtTheStartOfARun)
 INSTANTIATE_TEST_SUITE_P(Inductor, InductorStamp,
                          ::testing::Values(StampCase{"1", "0", 1e-6, 0.0}, StampCase{"1", "0.5", 1e-6, -0.5},
                                            StampCase{"0.5", "-1", 2e-6, 1.0},
-                                           StampCase{"0", "0", 1e12, 0.0},     // a short
-                                           StampCase{"-2", "0", 1e12, 0.0}));  // resistance floor
+                                           StampCase{"0", "0", 1e12, 0.0},    // a short
+                                           StampCase{"-2", "0", 1e12, 0.0}),  // resistance floor
+                         tarnek_test::named_by([](const StampCase& c) {
+                             return tarnek_test::test_name(c.inductance, "H", c.initCurrent, "A");
+                         }));
 
 TEST(Inductor, NewInductanceTakesEffectAtTheNextWindow)
 {

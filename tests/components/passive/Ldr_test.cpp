@@ -1,11 +1,13 @@
 // The light-dependent resistor: its light law, its parameters and the open
 // circuit without light.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/passive/Ldr.h"
 #include "components/passive/PassiveParts.h"
@@ -45,6 +47,11 @@ struct LuxCase
     double ohms;
 };
 
+void PrintTo(const LuxCase& c, std::ostream* os)
+{
+    *os << c.lux << " lux";
+}
+
 // The resistances are given to six significant digits.
 class LdrLaw : public ::testing::TestWithParam<LuxCase>
 {
@@ -59,7 +66,8 @@ TEST_P(LdrLaw, ResistanceAtAnIlluminance)
 
 INSTANTIATE_TEST_SUITE_P(Ldr, LdrLaw,
                          ::testing::Values(LuxCase{"1", 127410}, LuxCase{"10", 17660.5}, LuxCase{"100", 2447.96},
-                                           LuxCase{"1000", 339.315}));
+                                           LuxCase{"1000", 339.315}),
+                         tarnek_test::named_by(&LuxCase::lux));
 
 // No light, or no law at all (R1 of 0 at no light: 0 x infinity), is an
 // open circuit: an admittance of 0, never a number that is not one.
@@ -67,6 +75,11 @@ struct DarkCase
 {
     const char* r1;
 };
+
+void PrintTo(const DarkCase& c, std::ostream* os)
+{
+    *os << "R1 \"" << c.r1 << "\"";
+}
 
 class LdrDark : public ::testing::TestWithParam<DarkCase>
 {
@@ -79,7 +92,8 @@ TEST_P(LdrDark, NoLightIsOpen)
     EXPECT_EQ(c.get<Ldr>(kId)->getAdmit(), 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ldr, LdrDark, ::testing::Values(DarkCase{"127410"}, DarkCase{"0"}));
+INSTANTIATE_TEST_SUITE_P(Ldr, LdrDark, ::testing::Values(DarkCase{"127410"}, DarkCase{"0"}),
+                         tarnek_test::named_by(&DarkCase::r1));
 
 TEST(Ldr, ParametersApplyAtTheNextUpdateEvenWhileStopped)
 {

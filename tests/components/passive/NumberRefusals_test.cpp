@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 
 namespace {
@@ -63,6 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
                       OverflowCase{"CapacitorTextWithUnit", "Capacitor", "Capacitance", "1e999 k", true, 1e-5},
                       OverflowCase{"CapacitorUpdateNegative", "Capacitor", "Capacitance", "-1e309", false, 1e-5},
                       OverflowCase{"CapacitorUpdateWithUnit", "Capacitor", "Capacitance", "1e999 k", false, 1e-5}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&OverflowCase::name));
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The potentiometer: how total and wiper value split into the two inner
 // resistors, the node the inner resistors meet on, and divider voltages.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/passive/PassiveParts.h"
 #include "components/passive/Potentiometer.h"
@@ -72,6 +74,11 @@ struct SplitCase
     double value;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << updates_text(c.updates);
+}
+
 class PotentiometerSplit : public ::testing::TestWithParam<SplitCase>
 {
 };
@@ -98,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // The wiper keeps its ohms, not its position.
                       SplitCase{{{"Value_Ohm", "250"}, {"Resistance", "500"}}, 250, 250, 250},
                       SplitCase{{{"Resistance", "0"}}, 1e-12, 1e-6, 1e-12},
-                      SplitCase{{{"Resistance", "2e-6"}, {"Value_Ohm", "1e-6"}}, 1e-6, 1e-6, 1e-6}));
+                      SplitCase{{{"Resistance", "2e-6"}, {"Value_Ohm", "1e-6"}}, 1e-6, 1e-6, 1e-6}),
+    tarnek_test::named_by(&SplitCase::updates));
 
 TEST(Potentiometer, ALinkedValueWithIndexZeroChangesNothing)
 {

@@ -1,11 +1,13 @@
 // The resistance temperature detector: its law above and below 0 ºC, and
 // when a new R0 takes effect.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/passive/PassiveParts.h"
 #include "components/passive/RTD.h"
@@ -46,6 +48,11 @@ struct LawCase
     double ohms;
 };
 
+void PrintTo(const LawCase& c, std::ostream* os)
+{
+    *os << c.celsius << " C within " << c.min << " to " << c.max;
+}
+
 // Each temperature lies on the grid of its range.
 class RtdLaw : public ::testing::TestWithParam<LawCase>
 {
@@ -60,12 +67,13 @@ TEST_P(RtdLaw, ResistanceAtATemperature)
     EXPECT_NEAR(c.get<RTD>(kId)->getRes(), GetParam().ohms, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(RTD, RtdLaw,
-                         ::testing::Values(LawCase{"0", "200", "0", 100}, LawCase{"0", "200", "25", 109.734656},
-                                           LawCase{"0", "200", "100", 138.5055}, LawCase{"0", "200", "200", 175.856},
-                                           LawCase{"-100", "100", "-50", 80.306282},
-                                           LawCase{"-100", "100", "-100", 60.25584},
-                                           LawCase{"-50", "200", "-20", 92.159898}));
+INSTANTIATE_TEST_SUITE_P(
+    RTD, RtdLaw,
+    ::testing::Values(LawCase{"0", "200", "0", 100}, LawCase{"0", "200", "25", 109.734656},
+                      LawCase{"0", "200", "100", 138.5055}, LawCase{"0", "200", "200", 175.856},
+                      LawCase{"-100", "100", "-50", 80.306282}, LawCase{"-100", "100", "-100", 60.25584},
+                      LawCase{"-50", "200", "-20", 92.159898}),
+    tarnek_test::named_by([](const LawCase& c) { return tarnek_test::test_name(c.celsius, "C", c.min, "to", c.max); }));
 
 TEST(RTD, ANewR0WaitsForTheNextTemperatureOrRunStart)
 {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/passive/Capacitor.h"
 #include "components/passive/Inductor.h"
@@ -42,7 +43,8 @@ TEST_P(ReactiveKinds, NewPartHasAMicroOhmSeriesResistorFromTheMidNodeToTheRightP
     EXPECT_EQ(part->eElement::getId(), "X-1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, ReactiveKinds, ::testing::Values("Capacitor", "elCapacitor", "Inductor"));
+INSTANTIATE_TEST_SUITE_P(Types, ReactiveKinds, ::testing::Values("Capacitor", "elCapacitor", "Inductor"),
+                         tarnek_test::named_by_value());
 
 // 5 V rail - capacitor - ground.
 std::string railCapacitorGround(const Attributes& capacitor = {})
@@ -78,6 +80,11 @@ struct OpenPinCase
     bool rightWired;
 };
 
+void PrintTo(const OpenPinCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ReactiveOpenPin : public ::testing::TestWithParam<OpenPinCase>
 {
 };
@@ -112,7 +119,7 @@ TEST_P(ReactiveOpenPin, StampsNothingForTheElement)
 INSTANTIATE_TEST_SUITE_P(Reactive, ReactiveOpenPin,
                          ::testing::Values(OpenPinCase{"LeftOpen", false, true}, OpenPinCase{"RightOpen", true, false},
                                            OpenPinCase{"BothOpen", false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&OpenPinCase::name));
 
 // A pushed value is read as thousandths of the property value; the
 // property keeps its value and a later set applies unscaled.
@@ -141,6 +148,11 @@ struct SeriesCase
     double readBack;
 };
 
+void PrintTo(const SeriesCase& c, std::ostream* os)
+{
+    *os << "series resistance \"" << c.text << "\"";
+}
+
 class SeriesResistance : public ::testing::TestWithParam<SeriesCase>
 {
 };
@@ -156,7 +168,8 @@ TEST_P(SeriesResistance, SetsTheInnerResistorWithTheFloor)
 
 INSTANTIATE_TEST_SUITE_P(Reactive, SeriesResistance,
                          ::testing::Values(SeriesCase{"0", 1e12, 1e-12}, SeriesCase{"-3", 1e12, 1e-12},
-                                           SeriesCase{"100", 0.01, 100}, SeriesCase{"2.2 k", 1 / 2200.0, 2200}));
+                                           SeriesCase{"100", 0.01, 100}, SeriesCase{"2.2 k", 1 / 2200.0, 2200}),
+                         tarnek_test::named_by(&SeriesCase::text));
 
 // The series resistance is re-stamped inside a pause that must never
 // resume a run the host holds paused.
@@ -236,6 +249,6 @@ INSTANTIATE_TEST_SUITE_P(Reactive, RefinedStep,
                                            RefinedStepCase{"RLRefined", "Inductor", true, 2, 491},
                                            RefinedStepCase{"RCUnrefined", "Capacitor", false, 101, 0},
                                            RefinedStepCase{"RLUnrefined", "Inductor", false, 101, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&RefinedStepCase::name));
 
 }  // namespace

@@ -2,9 +2,11 @@
 // circuits, against the analytic values.
 
 #include <cmath>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/passive/Resistor.h"
 
@@ -45,6 +47,11 @@ struct ResistanceCase
     double admittance;
 };
 
+void PrintTo(const ResistanceCase& c, std::ostream* os)
+{
+    *os << "Resistance \"" << c.text << "\"";
+}
+
 class ResistanceTexts : public ::testing::TestWithParam<ResistanceCase>
 {
 };
@@ -62,7 +69,8 @@ TEST_P(ResistanceTexts, ReadAsNumberWithUnitPrefixAndFloor)
 INSTANTIATE_TEST_SUITE_P(Resistor, ResistanceTexts,
                          ::testing::Values(ResistanceCase{"4.7 k", 4700.0, 1 / 4700.0},
                                            ResistanceCase{"220", 220.0, 1 / 220.0}, ResistanceCase{"1 M", 1e6, 1e-6},
-                                           ResistanceCase{"0", 1e-12, 1e12}, ResistanceCase{"-5", 1e-12, 1e12}));
+                                           ResistanceCase{"0", 1e-12, 1e12}, ResistanceCase{"-5", 1e-12, 1e12}),
+                         tarnek_test::named_by(&ResistanceCase::text));
 
 TEST(Resistor, AZeroResistanceReadsBackAsTheFloor)
 {
@@ -76,6 +84,11 @@ struct DividerCase
     const char* r2;
     double mid;
 };
+
+void PrintTo(const DividerCase& c, std::ostream* os)
+{
+    *os << "\"" << c.r1 << "\" over \"" << c.r2 << "\"";
+}
 
 class Divider : public ::testing::TestWithParam<DividerCase>
 {
@@ -94,7 +107,10 @@ TEST_P(Divider, MidNodeFollowsTheRatio)
 
 INSTANTIATE_TEST_SUITE_P(Resistor, Divider,
                          ::testing::Values(DividerCase{"1000", "2000", 10.0 / 3}, DividerCase{"1 k", "1 k", 2.5},
-                                           DividerCase{"100", "4.9 k", 4.9}));
+                                           DividerCase{"100", "4.9 k", 4.9}),
+                         tarnek_test::named_by([](const DividerCase& c) {
+                             return tarnek_test::test_name(c.r1, "over", c.r2);
+                         }));
 
 TEST(Resistor, AChangeDuringARunIsStampedAtOnceAndTheRunGoesOn)
 {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/passive/FixedVolt.h"
 #include "components/passive/Ground.h"
@@ -71,7 +72,7 @@ TEST_P(FixedVoltOut, TheItemLinesOutDecidesTheLevelForTheWholeRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(FixedVolt, FixedVoltOut, ::testing::Values(OutCase{"false", kLow}, OutCase{"true", 3.0}),
-                         [](const auto& info) { return std::string("Out_") + info.param.out; });
+                         tarnek_test::named_by([](const OutCase& o) { return tarnek_test::test_name("Out", o.out); }));
 
 TEST(FixedVolt, AVoltageChangeDuringARunIsDrivenAtTheNextWindow)
 {

@@ -1,11 +1,13 @@
 // The force strain gauge: its model at the load and temperature cases, and
 // when a temperature change reaches the element.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/passive/PassiveParts.h"
 #include "components/passive/Strain.h"
@@ -45,6 +47,11 @@ struct GaugeCase
     double ohms;
 };
 
+void PrintTo(const GaugeCase& c, std::ostream* os)
+{
+    *os << updates_text(c.updates);
+}
+
 class StrainModel : public ::testing::TestWithParam<GaugeCase>
 {
 };
@@ -67,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GaugeCase{{{"Force_N", "1000"}, {"Temp", "200"}, {"Force_N", "0"}}, 120.794673},
                       GaugeCase{{{"Ref_Temp", "40"}, {"Max_Force_N", "500"}}, 120 - 0.08829696},
                       // A negative force is clamped to the minimum.
-                      GaugeCase{{{"Force_N", "-50"}}, 120}));
+                      GaugeCase{{{"Force_N", "-50"}}, 120}),
+    tarnek_test::named_by(&GaugeCase::updates));
 
 TEST(Strain, ARunStartRecomputesOnlyAPendingChange)
 {

@@ -1,11 +1,13 @@
 // The temperature range shared by the temperature sensors, and the
 // thermistor's law, its parameters and its ends.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/passive/PassiveParts.h"
 #include "components/passive/Thermistor.h"
@@ -58,6 +60,11 @@ struct RangeCase
     double max;
 };
 
+void PrintTo(const RangeCase& c, std::ostream* os)
+{
+    *os << updates_text(c.updates);
+}
+
 class TemperatureRange : public ::testing::TestWithParam<RangeCase>
 {
 };
@@ -79,13 +86,19 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{{{"Temp", "-5"}}, 0, 0, 200},
                       RangeCase{{{"Min_Temp", "-50"}, {"Temp", "-12.34"}}, -12.5, -50, 200},
                       RangeCase{{{"Temp", "150"}, {"Min_Temp", "100"}, {"Max_Temp", "20"}}, 100, 100, 100},
-                      RangeCase{{{"Temp", "50"}, {"Max_Temp", "-20"}, {"Min_Temp", "-30"}}, 0, -30, 0}));
+                      RangeCase{{{"Temp", "50"}, {"Max_Temp", "-20"}, {"Min_Temp", "-30"}}, 0, -30, 0}),
+    tarnek_test::named_by(&RangeCase::updates));
 
 struct LawCase
 {
     const char* celsius;
     double ohms;
 };
+
+void PrintTo(const LawCase& c, std::ostream* os)
+{
+    *os << c.celsius << " C";
+}
 
 // The resistances are given to six significant digits.
 class ThermistorLaw : public ::testing::TestWithParam<LawCase>
@@ -101,7 +114,8 @@ TEST_P(ThermistorLaw, ResistanceAtATemperature)
 
 INSTANTIATE_TEST_SUITE_P(Thermistor, ThermistorLaw,
                          ::testing::Values(LawCase{"25", 10000}, LawCase{"0", 28880.1}, LawCase{"50", 4080.07},
-                                           LawCase{"100", 973.887}, LawCase{"200", 137.616}));
+                                           LawCase{"100", 973.887}, LawCase{"200", 137.616}),
+                         tarnek_test::named_by(&LawCase::celsius));
 
 // At or below absolute zero the law divides by zero or a negative
 // temperature; just above it the power overflows, and with an R25 of 0 the
@@ -112,6 +126,11 @@ struct ColdCase
     std::vector<std::pair<const char*, const char*>> updates;
     const char* r25;
 };
+
+void PrintTo(const ColdCase& c, std::ostream* os)
+{
+    *os << updates_text(c.updates) << ", R25 \"" << c.r25 << "\"";
+}
 
 class ThermistorCold : public ::testing::TestWithParam<ColdCase>
 {
@@ -132,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ColdCase{{{"Min_Temp", "-300"}, {"Temp", "-280"}}, "0"},
                       ColdCase{{{"Min_Temp", "-273.15"}, {"Temp", "-273.15"}}, "10000"},
                       ColdCase{{{"Min_Temp", "-273.15"}, {"Max_Temp", "-273"}, {"Temp", "-273.1"}}, "10000"},
-                      ColdCase{{{"Min_Temp", "-273.15"}, {"Max_Temp", "-273"}, {"Temp", "-273.1"}}, "0"}));
+                      ColdCase{{{"Min_Temp", "-273.15"}, {"Max_Temp", "-273"}, {"Temp", "-273.1"}}, "0"}),
+    tarnek_test::named_by([](const ColdCase& c) { return tarnek_test::test_name(c.updates, "R25", c.r25); }));
 
 TEST(Thermistor, ParametersApplyAtTheNextUpdate)
 {

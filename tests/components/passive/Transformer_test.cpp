@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/passive/Transformer.h"
 #include "framework/Connector.h"
@@ -99,6 +101,11 @@ struct DescriptionCase
     std::vector<WindingRow> windings;
 };
 
+void PrintTo(const DescriptionCase& c, std::ostream* os)
+{
+    *os << "\"" << c.description << "\"";
+}
+
 class Descriptions : public ::testing::TestWithParam<DescriptionCase>
 {
 };
@@ -154,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                                       2,
                                       {"00Pin", "01Pin", "10Pin", "20Pin", "21Pin"},
                                       {{"01Coil", 1, 1, "00Pin", "01Pin"}, {"21Coil", 2.5, 1, "20Pin", "21Pin"}}},
-                      DescriptionCase{"::, ,", "", 0, {}, {}}));
+                      DescriptionCase{"::, ,", "", 0, {}, {}}),
+    tarnek_test::named_by([](const DescriptionCase& c) { return tarnek_test::spelled(c.description); }));
 
 // The size each winding keeps: (size - segments + 1) / windings, with the
 // size of the larger side (segments + 3 x windings - 1).
@@ -244,6 +252,11 @@ struct RefusalCase
     std::string line;  // the whole log line
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.property << " \"" << c.value << "\"";
+}
+
 class Refusals : public ::testing::TestWithParam<RefusalCase>
 {
 };
@@ -294,7 +307,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error: T-1 Primary: \"1" + repeated(":0", "", 64) + "\" has more than 64 segments"},
         RefusalCase{"BaseInd", "0", "Error: T-1 BaseInd: \"0\" is not above 0"},
         RefusalCase{"BaseInd", "-1", "Error: T-1 BaseInd: \"-1\" is not above 0"},
-        RefusalCase{"CoupCoeff", "nan", "Error: T-1 CoupCoeff: \"nan\" is not a finite number"}));
+        RefusalCase{"CoupCoeff", "nan", "Error: T-1 CoupCoeff: \"nan\" is not a finite number"}),
+    tarnek_test::named_by([](const RefusalCase& r) {
+        // A long generated text is named by its start and its length.
+        const std::string text =
+            r.value.size() > 24 ? r.value.substr(0, 5) + " " + std::to_string(r.value.size()) + " chars" : r.value;
+        return tarnek_test::test_name(r.property, tarnek_test::spelled(text));
+    }));
 
 TEST(Transformer, SixtyFourWindingsOrSegmentsAreTaken)
 {
@@ -356,6 +375,11 @@ struct MatrixCase
     const char* secondary;
     std::vector<std::vector<double>> inductance;
 };
+
+void PrintTo(const MatrixCase& c, std::ostream* os)
+{
+    *os << "Secondary \"" << c.secondary << "\"";
+}
 
 class AdmittanceMatrix : public ::testing::TestWithParam<MatrixCase>
 {
@@ -425,7 +449,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MatrixCase{"-1", {{1, -kK}, {-kK, 1}}},
                       // Windings of one side coupled like the others.
                       MatrixCase{"1,1", {{1, kK, kK}, {kK, 1, kK}, {kK, kK, 1}}},
-                      MatrixCase{"1:-2", {{1, kK, -2 * kK}, {kK, 1, -2 * kK}, {-2 * kK, -2 * kK, 4}}}));
+                      MatrixCase{"1:-2", {{1, kK, -2 * kK}, {kK, 1, -2 * kK}, {-2 * kK, -2 * kK, 4}}}),
+    tarnek_test::named_by([](const MatrixCase& c) { return tarnek_test::spelled(c.secondary); }));
 
 TEST(Transformer, DefaultMatrixHasTheTextbookFigures)
 {
@@ -528,7 +553,8 @@ TEST_P(SingularWindings, LeaveTheWindingsOpenForTheRun)
 
 INSTANTIATE_TEST_SUITE_P(Transformer, SingularWindings,
                          // Zero turns, and turns whose inductance is 0 or infinite.
-                         ::testing::Values("0.0", "-0", "1:0.0", "1e-200", "1e200"));
+                         ::testing::Values("0.0", "-0", "1:0.0", "1e-200", "1e200"),
+                         tarnek_test::named_by(&tarnek_test::spelled));
 
 TEST(Transformer, WithoutWindingsTheEventStillComesEveryStep)
 {

@@ -3,11 +3,13 @@
 // when a value reaches the element.
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/passive/PassiveParts.h"
 #include "components/passive/VarResistor.h"
@@ -66,6 +68,11 @@ struct ValueCase
     double value;
 };
 
+void PrintTo(const ValueCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << updates_text(c.updates);
+}
+
 class VarResistorValues : public ::testing::TestWithParam<ValueCase>
 {
 };
@@ -115,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
             "TinyStepOnAHugeValueLeavesTheValue",
             {{"Max_Resistance", "1e308"}, {"Value_Ohm", "1e308"}, {"Dial_Step", "1e-300"}, {"Value_Ohm", "1e308"}},
             1e308}),
-    [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&ValueCase::name));
 
 TEST(VarResistor, RangeSettersRaiseTheirValueToTheFloor)
 {

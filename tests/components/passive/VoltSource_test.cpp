@@ -1,11 +1,13 @@
 // The voltage source and the value rules of the adjustable sources: the
 // range that widens, the range setters, and when a value reaches the pin.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/PartCircuit.h"
 #include "components/passive/PassiveParts.h"
 #include "components/passive/VoltSource.h"
@@ -54,6 +56,11 @@ struct RuleCase
     double min;
 };
 
+void PrintTo(const RuleCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << updates_text(c.updates);
+}
+
 class VarSourceRules : public ::testing::TestWithParam<RuleCase>
 {
 };
@@ -78,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"MinimumAboveTheMaximum", {{"MaxValue", "5"}, {"MinValue", "10"}}, 0, 5, 4.999},
                       RuleCase{"MinimumLeavesTheValue", {{"MaxValue", "5"}, {"MinValue", "2"}}, 0, 5, 2},
                       RuleCase{"RunningIsIgnored", {{"Running", "false"}, {"Value_Volt", "1"}}, 1, 1, 0}),
-    [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&RuleCase::name));
 
 TEST(VoltSource, AValueWhileStoppedMovesThePinAtOnce)
 {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "common/WavFile.h"
 #include "components/passive/WavReader.h"
 
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {},
                                  0},
                       HeaderCase{"Empty", "", false, {}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&HeaderCase::name));
 
 TEST(WavReader, TheFormatFieldsAreReadAsTheFileGivesThem)
 {
@@ -284,6 +285,6 @@ INSTANTIATE_TEST_SUITE_P(
                                       w.data = std::string(6, '\x01');
                                   }),
                                   {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&ChannelCase::name));
 
 }  // namespace

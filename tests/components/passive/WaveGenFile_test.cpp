@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/TestNames.h"
 #include "common/WavFile.h"
 #include "components/passive/SourceTrace.h"
 #include "components/passive/WaveGen.h"
@@ -118,6 +119,11 @@ struct FileCase
     std::vector<double> table;
     double freq;
 };
+
+void PrintTo(const FileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const char* const kSuccess = "WaveGen::setFile Success Loaded wav file:\n@\n";
 const char* const kPcm16 = "WaveGen::setFile Audio format: PCM16bits1Channels";
@@ -334,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {1, 0, 1},
                  44100}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&FileCase::name));
 
 TEST_F(WavInput, AnEmptyNameChangesNothingElseAndSaysNothing)
 {

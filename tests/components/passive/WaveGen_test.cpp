@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestNames.h"
 #include "components/common/ThreadedRun.h"
 #include "components/passive/SourceTrace.h"
 #include "components/passive/WaveGen.h"
@@ -63,6 +65,11 @@ struct WaveCase
     std::function<double(double)> level;  // of the fraction of the period
 };
 
+void PrintTo(const WaveCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << updates_text(c.attributes);
+}
+
 class ContinuousWave : public ::testing::TestWithParam<WaveCase>
 {
 };
@@ -109,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WaveCase{"UnknownTypeTextKeepsTheSine",
                                {{"Wave_Type", "Cosine"}},
                                [](double x) { return 0.5 + 0.5 * std::sin(2 * kPi * x); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tarnek_test::named_by(&WaveCase::name));
 
 TEST(WaveGen, HasItsGroupsAndDefaults)
 {
@@ -267,6 +274,11 @@ struct KeptCase
     Attributes attributes;
 };
 
+void PrintTo(const KeptCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << updates_text(c.attributes);
+}
+
 class NotANumberLevel : public ::testing::TestWithParam<KeptCase>
 {
 };
@@ -288,7 +300,7 @@ TEST_P(NotANumberLevel, LeavesTheOutputsWhereTheyAre)
 INSTANTIATE_TEST_SUITE_P(WaveGen, NotANumberLevel,
                          ::testing::Values(KeptCase{"DutyZeroBeforeItsOffset", {{"Duty", "0"}, {"Phase", "90"}}},
                                            KeptCase{"HugePhase", {{"Phase", "1e300"}}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&KeptCase::name));
 
 TEST(WaveGen, AHugePhaseKeepsTheStartLevelForTheWholeRun)
 {

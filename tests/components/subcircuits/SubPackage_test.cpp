@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "SubcircuitFiles.h"
+#include "common/TestNames.h"
 #include "components/subcircuits/DataFolders.h"
 #include "components/subcircuits/SubPackage.h"
 #include "framework/Circuit.h"
@@ -390,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, PackageFileReadBackTest,
                                            ReadBackCase{"Absolute", Place::CircuitData, nullptr, true},
                                            ReadBackCase{"RelativeOutside", Place::AppData, "../p.package", false},
                                            ReadBackCase{"AbsoluteOutside", Place::Outside, nullptr, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&ReadBackCase::name));
 
 struct PromptCase
 {
@@ -445,7 +446,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, LoadPromptTest,
                                            PromptCase{"ElsewhereInTheDataFolders", Place::AppData, true, "<app>"},
                                            PromptCase{"NoCircuitFile", Place::AppData, false, "<typed>"},
                                            PromptCase{"Refused", Place::Outside, true, ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tarnek_test::named_by(&PromptCase::name));
 
 TEST(SubPackage, LinkingMarksMainComponents)
 {
