@@ -23,11 +23,15 @@ function(tarnek_library target)
   target_compile_options(${target} PRIVATE ${TARNEK_WARNINGS})
 endfunction()
 
-# tarnek_test(<target> [DEPS <targets>...] [SERIAL] [LABELS <labels>...])
+# tarnek_test(<target> [DEPS <targets>...] [SERIAL] [LABELS <labels>...]
+#             [SLOW <test patterns>...])
 # One GoogleTest program of every .cpp in the current test folder.
 # SERIAL: its tests never run beside other SERIAL tests (fixed ports).
+# SLOW: GoogleTest filter patterns (Suite.Test, * allowed) of its tests that
+# wait out a real time limit; they are labelled slow, which `make check`
+# leaves out.
 function(tarnek_test target)
-  cmake_parse_arguments(A "SERIAL" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "" "DEPS;LABELS;SLOW" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock)
@@ -47,7 +51,23 @@ function(tarnek_test target)
     # test) for CTest's default 25 minutes.
     list(APPEND props RESOURCE_LOCK claim_port TIMEOUT 180)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  set(discover ${target} DISCOVERY_TIMEOUT 60)
+  if(NOT A_SLOW)
+    gtest_discover_tests(${discover} PROPERTIES ${props})
+    return()
+  endif()
+  # The slow tests are found apart, and labelled once CTest has read them
+  # (a list of labels does not pass through gtest_discover_tests intact).
+  string(JOIN ":" slow ${A_SLOW})
+  gtest_discover_tests(${discover} TEST_FILTER "-${slow}" PROPERTIES ${props})
+  gtest_discover_tests(${discover} TEST_FILTER "${slow}" PROPERTIES ${props} TEST_LIST ${target}_SLOW)
+  set(labels ${A_LABELS} slow)
+  set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_slow_labels.cmake)
+  file(WRITE ${label_file}
+    "if(${target}_SLOW)\n"
+    "  set_tests_properties(\${${target}_SLOW} PROPERTIES LABELS \"${labels}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
 endfunction()
 
 # tarnek_bench(<target> <source> [DEPS <targets>...])
