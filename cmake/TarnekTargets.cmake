@@ -24,15 +24,25 @@ function(tarnek_library target)
 endfunction()
 
 # tarnek_test(<target> [DEPS <targets>...] [SERIAL] [LABELS <labels>...]
-#             [SLOW <test patterns>...])
+#             [SLOW <test patterns>...] [THREADED <sources>...])
 # One GoogleTest program of every .cpp in the current test folder.
 # SERIAL: its tests never run beside other SERIAL tests (fixed ports).
 # SLOW: GoogleTest filter patterns (Suite.Test, * allowed) of its tests that
 # wait out a real time limit; they are labelled slow, which `make check`
 # leaves out.
+# THREADED: the sources of the folder whose tests run threads (runs on the
+# Simulator's timer thread, host updates, pauses and stops during them).
+# The ThreadSanitizer run builds the program from these alone.
 function(tarnek_test target)
-  cmake_parse_arguments(A "SERIAL" "" "DEPS;LABELS;SLOW" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(A "SERIAL" "" "DEPS;LABELS;SLOW;THREADED" ${ARGN})
+  if(A_THREADED)
+    set_property(GLOBAL APPEND PROPERTY TARNEK_THREADED_TESTS ${target})
+  endif()
+  if(TARNEK_THREADED_TESTS_ONLY AND A_THREADED)
+    list(TRANSFORM A_THREADED PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -41,6 +51,10 @@ function(tarnek_test target)
   # (mostly GoogleTest's assertion templates) builds much faster at -O1.
   if(NOT TARNEK_SANITIZER)
     target_compile_options(${target} PRIVATE -O1)
+  endif()
+  # The ThreadSanitizer run starts its programs whole, not through CTest.
+  if(TARNEK_THREADED_TESTS_ONLY)
+    return()
   endif()
   set(props "")
   if(A_LABELS)
@@ -106,13 +120,12 @@ function(tarnek_component_library target)
   set_property(GLOBAL APPEND PROPERTY TARNEK_COMPONENT_LIBRARIES ${target})
 endfunction()
 
-# tarnek_component_test(<target> [DEPS <targets>...])
+# tarnek_component_test(<target> [DEPS <targets>...] [THREADED <sources>...])
 # The test program of one component family folder (tests/components/<family>),
 # with every component library linked in, so its circuits may hold parts of
-# any family. The suite runs it once more under ThreadSanitizer.
+# any family.
 function(tarnek_component_test target)
   tarnek_test(${target} ${ARGN})
-  set_property(GLOBAL APPEND PROPERTY TARNEK_COMPONENT_TESTS ${target})
   get_property(libraries GLOBAL PROPERTY TARNEK_COMPONENT_LIBRARIES)
   tarnek_link_components(${target} ${libraries})
 endfunction()
