@@ -11,10 +11,17 @@ PACKAGES := g++ cmake make pkg-config \
             libgtest-dev libgmock-dev libbenchmark-dev \
             clang libclang-rt-14-dev clang-format locales-all
 
-.PHONY: test run build deps configure clean format
+.PHONY: test check run build deps configure clean format
 
+# CTest takes its job count from CTEST_PARALLEL_LEVEL, and so does the
+# ThreadSanitizer build inside the suite.
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	CTEST_PARALLEL_LEVEL=$(JOBS) ctest --test-dir $(BUILD_DIR) --output-on-failure
+
+# The everyday loop: every test but the slow ones (those that wait out the
+# engine's real time limits, the fuzz run and the ThreadSanitizer run).
+check: build
+	CTEST_PARALLEL_LEVEL=$(JOBS) ctest --test-dir $(BUILD_DIR) --output-on-failure -LE slow
 
 run: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target tarnek-engine

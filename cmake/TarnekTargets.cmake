@@ -23,12 +23,26 @@ function(tarnek_library target)
   target_compile_options(${target} PRIVATE ${TARNEK_WARNINGS})
 endfunction()
 
-# tarnek_test(<target> [DEPS <targets>...] [SERIAL] [LABELS <labels>...])
+# tarnek_test(<target> [DEPS <targets>...] [SERIAL] [LABELS <labels>...]
+#             [SLOW <test patterns>...] [THREADED <sources>...])
 # One GoogleTest program of every .cpp in the current test folder.
 # SERIAL: its tests never run beside other SERIAL tests (fixed ports).
+# SLOW: GoogleTest filter patterns (Suite.Test, * allowed) of its tests that
+# wait out a real time limit; they are labelled slow, which `make check`
+# leaves out.
+# THREADED: the sources of the folder whose tests run threads (runs on the
+# Simulator's timer thread, host updates, pauses and stops during them).
+# The ThreadSanitizer run builds the program from these alone.
 function(tarnek_test target)
-  cmake_parse_arguments(A "SERIAL" "" "DEPS;LABELS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(A "SERIAL" "" "DEPS;LABELS;SLOW;THREADED" ${ARGN})
+  if(A_THREADED)
+    set_property(GLOBAL APPEND PROPERTY TARNEK_THREADED_TESTS ${target})
+  endif()
+  if(TARNEK_THREADED_TESTS_ONLY AND A_THREADED)
+    list(TRANSFORM A_THREADED PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -37,6 +51,10 @@ function(tarnek_test target)
   # (mostly GoogleTest's assertion templates) builds much faster at -O1.
   if(NOT TARNEK_SANITIZER)
     target_compile_options(${target} PRIVATE -O1)
+  endif()
+  # The ThreadSanitizer run starts its programs whole, not through CTest.
+  if(TARNEK_THREADED_TESTS_ONLY)
+    return()
   endif()
   set(props "")
   if(A_LABELS)
@@ -47,7 +65,23 @@ function(tarnek_test target)
     # test) for CTest's default 25 minutes.
     list(APPEND props RESOURCE_LOCK claim_port TIMEOUT 180)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${props})
+  set(discover ${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+  if(NOT A_SLOW)
+    gtest_discover_tests(${discover} PROPERTIES ${props})
+    return()
+  endif()
+  # The slow tests are found apart, and labelled once CTest has read them
+  # (a list of labels does not pass through gtest_discover_tests intact).
+  string(JOIN ":" slow ${A_SLOW})
+  gtest_discover_tests(${discover} TEST_FILTER "-${slow}" PROPERTIES ${props})
+  gtest_discover_tests(${discover} TEST_FILTER "${slow}" PROPERTIES ${props} TEST_LIST ${target}_SLOW)
+  set(labels ${A_LABELS} slow)
+  set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_slow_labels.cmake)
+  file(WRITE ${label_file}
+    "if(${target}_SLOW)\n"
+    "  set_tests_properties(\${${target}_SLOW} PROPERTIES LABELS \"${labels}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
 endfunction()
 
 # tarnek_bench(<target> <source> [DEPS <targets>...])
@@ -86,13 +120,12 @@ function(tarnek_component_library target)
   set_property(GLOBAL APPEND PROPERTY TARNEK_COMPONENT_LIBRARIES ${target})
 endfunction()
 
-# tarnek_component_test(<target> [DEPS <targets>...])
+# tarnek_component_test(<target> [DEPS <targets>...] [THREADED <sources>...])
 # The test program of one component family folder (tests/components/<family>),
 # with every component library linked in, so its circuits may hold parts of
-# any family. The suite runs it once more under ThreadSanitizer.
+# any family.
 function(tarnek_component_test target)
   tarnek_test(${target} ${ARGN})
-  set_property(GLOBAL APPEND PROPERTY TARNEK_COMPONENT_TESTS ${target})
   get_property(libraries GLOBAL PROPERTY TARNEK_COMPONENT_LIBRARIES)
   tarnek_link_components(${target} ${libraries})
 endfunction()
