@@ -50,6 +50,8 @@ int Circuit::setAttribute(const std::vector<std::string>& list)
                 continue;
             }
             if (id.find("Switch") != std::string::npos) {
+                // Kept as hosts use it: any update to a switch flips it,
+                // whatever property or value the update names.
                 std::lock_guard<std::mutex> lock(m_mutex);
                 if (component->toggle())
                     return 1;
