@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include <gtest/gtest.h>
+#include "common/TestNames.h"
 
 namespace nested_xml {
 
@@ -42,9 +42,6 @@ inline void PrintTo(const Depth& depth, std::ostream* os)
 inline const Depth kDepths[] = {{"AtTheLimit", 256, true}, {"OneLevelDeeper", 257, false}};
 
 // The test name of a case, for INSTANTIATE_TEST_SUITE_P.
-inline std::string depth_name(const ::testing::TestParamInfo<Depth>& info)
-{
-    return info.param.label;
-}
+inline const auto depth_name = tarnek_test::named_by(&Depth::label);
 
 }  // namespace nested_xml

@@ -415,7 +415,7 @@ TEST_P(ItemFolderTest, ComesFromTheSetFileThatListedTheItem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lookups, ItemFolderTest, testing::ValuesIn(kItemFolderCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         tarnek_test::named_by(&ItemFolderCase::label));
 
 TEST_F(ComponentSetLoaderTest, OurOwnDataFolderLoadsWithoutErrors)
 {

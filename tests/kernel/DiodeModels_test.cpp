@@ -314,7 +314,7 @@ struct ShippedModel
 // 5 mA x R.
 TEST_F(ModelFileTest, ShippedModelFileGivesTheExpectedVoltages)
 {
-    const fs::path shipped = fs::path(TARNEK_PROJECT_DATA) / "models";
+    const fs::path shipped = fs::path(TARNEK_SOURCE_DATA_DIR) / "models";
     ASSERT_TRUE(fs::is_regular_file(shipped / "data")) << shipped;
     StderrCapture errors;
     DiodeModels::load(shipped.string());

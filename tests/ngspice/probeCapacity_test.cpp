@@ -8,6 +8,7 @@
 #include "ngspiceTestSupport.h"
 
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ TEST_P(ProbeNameLength, LongerNamesThanFourKibibytesAreRefusedWithALine)
 INSTANTIATE_TEST_SUITE_P(Names, ProbeNameLength,
                          ::testing::Values(NameCase{"AtTheLimit", 4096, true}, NameCase{"OneByteLonger", 4097, false},
                                            NameCase{"AMebibyte", 1 << 20, false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         tarnek_test::named_by(&NameCase::label));
 
 TEST(ProbeCapacity, PointsAreDrainedListByList)
 {

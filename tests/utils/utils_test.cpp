@@ -3,6 +3,7 @@
 
 #include "common/NestedXml.h"
 #include "common/StreamCapture.h"
+#include "common/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -280,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"LegacyEncoding",
                                "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><!-- c --><a>\xE4</a>"},
                       FileCase{"ErrorOnALaterLine", "<a>\r\n\r\n  <b x=\"1\" x=\"2\"/></a>"}, FileCase{"Empty", ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+    tarnek_test::named_by(&FileCase::label));
 
 std::string repeated(const std::string& text, int times)
 {
@@ -356,6 +357,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + repeated("<e>\xE2</e>", 257), false},
         NestingCase{"LegacyBytesHideNothing",
                     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + repeated("<e>\xE2</e>", 257), true}),
-    [](const auto& info) { return std::string(info.param.label); });
+    tarnek_test::named_by(&NestingCase::label));
 
 }  // namespace
