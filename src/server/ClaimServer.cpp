@@ -25,10 +25,7 @@ namespace {
 // Spaces and tabs around a header line's name or value dropped.
 std::string_view trim_blanks(std::string_view text)
 {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return trim_spaces(text, " \t");
 }
 
 }  // namespace

@@ -59,12 +59,12 @@ std::string unquote_text(const std::string& text)
     return text;
 }
 
-std::string_view trim_spaces(std::string_view text)
+std::string_view trim_spaces(std::string_view text, std::string_view blanks)
 {
-    const std::size_t first = text.find_first_not_of(' ');
+    const std::size_t first = text.find_first_not_of(blanks);
     if (first == std::string_view::npos)
         return text.substr(text.size());
-    const std::size_t last = text.find_last_not_of(' ');
+    const std::size_t last = text.find_last_not_of(blanks);
     return text.substr(first, last - first + 1);
 }
 

@@ -19,8 +19,9 @@ std::string to_lower(std::string text);
 std::string quote_text(const std::string& text);
 // One enclosing pair of double quotes removed, if there is one.
 std::string unquote_text(const std::string& text);
-// Blanks (space only) removed from both ends, without copying.
-std::string_view trim_spaces(std::string_view text);
+// The `blanks` (by default the space only) removed from both ends, without
+// copying.
+std::string_view trim_spaces(std::string_view text, std::string_view blanks = " ");
 // Whether the text begins / ends with the piece (an empty piece always matches).
 inline bool starts_with(std::string_view text, std::string_view prefix)
 {

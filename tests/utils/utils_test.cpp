@@ -79,6 +79,8 @@ TEST(TrimSpaces, SpacesOnlyAndNoCopy)
     EXPECT_EQ(trim_spaces("\ta \t"), "\ta \t");
     EXPECT_EQ(trim_spaces("   "), "");
     EXPECT_EQ(trim_spaces(""), "");
+    EXPECT_EQ(trim_spaces("\ta \t", " \t"), "a");
+    EXPECT_EQ(trim_spaces(" \t ", " \t"), "");
 }
 
 TEST(StartsAndEndsWith, Cases)
