@@ -80,7 +80,7 @@ TEST_F(DeepPackageFile, IsRefusedAndTheCircuitRuns)
         << engine->readLog();
 
     // Named again by the host, while the circuit runs.
-    EXPECT_TRUE(update("Package-1", "Package_File", "data/pk/deep.package"));
+    EXPECT_EQ(update("Package-1", "Package_File", "data/pk/deep.package"), yes);
     CircuitText next;
     start(streaming(next, "2"));
     expectRuns("2");

@@ -45,7 +45,7 @@ TEST_P(FixedVoltOutRun, HostOutFalseDuringARunKeepsTheLevel)
     const std::string record = "Load-1-lPin";
     samples[record];
     ASSERT_TRUE(host->send(
-        start_message(circuit_header(kStep) + circuit_item("Fixed Voltage", "Fixed Voltage-1", o.attributes)
+        start_message(circuit_header(kStep, kFastSpeed) + circuit_item("Fixed Voltage", "Fixed Voltage-1", o.attributes)
                       + circuit_item("Resistor", "Load-1", "Resistance=\"1 k\"") + circuit_item("Ground", "Ground-1")
                       + circuit_item("Probe", "Load-1", "voltMes=\"lPin\"")
                       + circuit_wire("Connector-1", "Fixed Voltage-1-outnod", "Load-1-lPin")

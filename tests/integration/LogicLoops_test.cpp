@@ -76,14 +76,6 @@ protected:
         }
     }
 
-    void gather(const json& frame)
-    {
-        for (auto& [record, list] : samples) {
-            for (const auto& [time, value] : frame_samples(frame, record))
-                list.push_back({time, value});
-        }
-    }
-
     // Waits for a frame whose newest samples of both records read the
     // levels.
     bool shows(const std::string& a, bool aHigh, const std::string& b, bool bHigh)

@@ -59,17 +59,23 @@ protected:
                 << "the records did not reach " << until << " ps within a minute";
             std::optional<nlohmann::json> f = host->frame();
             ASSERT_TRUE(f) << "the stream stopped\n" << engine->readLog();
-            for (auto& [record, list] : samples) {
-                if (!f->contains(record))
-                    continue;
-                const nlohmann::json& value = f->at(record);
-                if (isWireMeter(record)) {
-                    list.push_back({value.at(0).get<std::uint64_t>(), value.at(1).get<double>()});
-                    continue;
-                }
-                for (const nlohmann::json& pair : value)
-                    list.push_back({pair.at(0).get<std::uint64_t>(), pair.at(1).get<double>()});
+            gather(*f);
+        }
+    }
+
+    // Adds a frame's samples of every record named in `samples`.
+    void gather(const nlohmann::json& frame)
+    {
+        for (auto& [record, list] : samples) {
+            if (!frame.contains(record))
+                continue;
+            const nlohmann::json& value = frame.at(record);
+            if (isWireMeter(record)) {
+                list.push_back({value.at(0).get<std::uint64_t>(), value.at(1).get<double>()});
+                continue;
             }
+            for (const nlohmann::json& pair : value)
+                list.push_back({pair.at(0).get<std::uint64_t>(), pair.at(1).get<double>()});
         }
     }
 
