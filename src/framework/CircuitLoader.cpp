@@ -28,11 +28,6 @@
 
 namespace {
 
-bool ends_with_char(const std::string& text, char c)
-{
-    return !text.empty() && text.back() == c;
-}
-
 enum class NumberRead { Ok, NotANumber, OutOfRange };
 
 // The leading decimal number of a text (trailing characters are ignored,
@@ -220,7 +215,7 @@ void Circuit::Loader::mainCompLine(const std::string& line)
 
     std::string key;
     for (const std::string& token : split_at_quotes(line)) {
-        if (ends_with_char(token, '=')) {
+        if (ends_with(token, "=")) {
             key = token.substr(0, token.size() - 1);
             if (starts_with(key, " "))
                 key.erase(0, 1);
@@ -228,7 +223,7 @@ void Circuit::Loader::mainCompLine(const std::string& line)
                 key.erase(0, std::string("<mainCompProps ").size());
             continue;
         }
-        if (ends_with_char(token, '/') || ends_with_char(token, '>'))
+        if (ends_with(token, "/") || ends_with(token, ">"))
             continue;
         if (key == "MainCompId") {
             target = mainComp(token);

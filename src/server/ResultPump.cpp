@@ -6,10 +6,11 @@
 #include <iostream>
 
 #include "kernel/Simulator.h"
+#include "utils/utils.h"
 
 bool is_wire_id(const std::string& id)
 {
-    return id.size() >= 4 && id.compare(0, 4, "Wire") == 0;
+    return starts_with(id, "Wire");
 }
 
 namespace {

@@ -7,8 +7,6 @@
 ClockBase::ClockBase(std::string type, std::string id) : FixedVolt(std::move(type), std::move(id))
 {
     eElement::changed = true;
-    joinUpdateList();  // already there: stays once
-
     addPropGroup(
         {"Hidden1",
          {new boolProp<ClockBase>("Running", "", "", this, &ClockBase::isRunning, &ClockBase::setRunning, 0, "bool")},

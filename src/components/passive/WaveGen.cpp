@@ -28,8 +28,6 @@ WaveGen::WaveGen(std::string type, std::string id) : ClockBase(std::move(type), 
     m_retPin = new IoPin(id + "-gndnod", 0, this, IoPin::source);
     m_pin[1] = m_retPin;
 
-    joinUpdateList();  // already there: stays once
-
     removePropGroup("Main");
     addPropGroup(
         {"Main",
