@@ -138,6 +138,32 @@ TEST(CircuitRunTest, DestroyingARunningCircuitStopsItFirst)
     EXPECT_EQ(Simulator::self(), nullptr);
 }
 
+// A host update raises the output request before the setter runs and holds
+// the component's update until the value is stored: a step that looks for
+// the request meanwhile (on its own thread) cannot take it, and can once
+// the update is over.
+TEST(CircuitRunTest, AHostUpdateHoldsItsRequestAndValueTogether)
+{
+    Loaded loaded = load(kDivider);
+    auto* source = loaded.get<FakeSource>("Fixed Voltage-1");
+    source->Component::changed = false;
+    bool requestRaised = false;
+    bool stepCouldTakeIt = true;
+    source->onSet = [&] {
+        requestRaised = source->Component::changed.load();
+        std::thread([&] { stepCouldTakeIt = source->tryHoldUpdate().owns_lock(); }).join();
+    };
+    ASSERT_EQ(loaded->setAttribute({"Fixed Voltage-1", "Voltage", "3"}), 1);
+    EXPECT_TRUE(requestRaised);
+    EXPECT_FALSE(stepCouldTakeIt);
+
+    source->onSet = nullptr;
+    bool takenAfterwards = false;
+    std::thread([&] { takenAfterwards = source->tryHoldUpdate().owns_lock(); }).join();
+    EXPECT_TRUE(takenAfterwards);
+    EXPECT_DOUBLE_EQ(source->getVoltage(), 3);
+}
+
 // The host thread updates values while the timer thread runs the steps.
 // Run it under ThreadSanitizer to check the hand-over (see the report).
 TEST(CircuitRunTest, HostUpdatesWhileTheTimerThreadRuns)

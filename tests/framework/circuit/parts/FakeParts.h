@@ -9,6 +9,7 @@
 // function builds it.
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,10 +40,18 @@ public:
 
     void updateStep() override;
     double getVoltage() const { return m_voltage; }
-    void setVoltage(double volts) { m_voltage = volts; }
+    void setVoltage(double volts)
+    {
+        if (onSet)
+            onSet();
+        m_voltage = volts;
+    }
     IoPin* outPin() const { return m_out; }
 
     std::atomic<int> applied{0};
+    // Called by the setter before it stores the value: shows what a step
+    // would find while a host update is applied.
+    std::function<void()> onSet;
 
 private:
     std::atomic<double> m_voltage{5.0};
