@@ -144,4 +144,21 @@ TEST_F(MeterSchedule, AReportedChangeTakesEffectAtTheNextOutputPoint)
     sim->removeMeter(&meter);
 }
 
+// A meter taken out of the list between two output points is not called
+// from the next one on (it may be gone); the others keep their points.
+TEST_F(MeterSchedule, ARemovedMeterIsNotCalledAgain)
+{
+    CallLog log;
+    ScheduledMeter removed(*sim, 0, 1, 1, log);
+    ScheduledMeter kept(*sim, 1, 1, 1, log);
+    sim->addMeter(&removed);
+    sim->addMeter(&kept);
+    start();
+    runPoints(2);
+    sim->removeMeter(&removed);
+    runPoints(4);
+    EXPECT_EQ(log, (CallLog{{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 1}, {4, 1}}));
+    sim->removeMeter(&kept);
+}
+
 }  // namespace
