@@ -29,10 +29,9 @@ void Simulator::addOutputElement(eElement* element)
         ++id.elements;
     }
     // Every registration gets a record of its own, even under the same id.
-    auto record =
-        m_statusList.insert(m_statusList.end(), StatusRecord{std::make_shared<ElementStatus>(element->getId())});
+    auto record = m_statusList.insert(m_statusList.end(), std::make_shared<ElementStatus>(element->getId()));
     place->second.records.push_back(record);
-    id.records.push_back(record->status.get());
+    id.records.push_back(record->get());
     m_statusesChanged = true;
 }
 
@@ -44,7 +43,7 @@ void Simulator::removeOutputElement(eElement* element)
     auto id = m_recordsById.find(element->getId());
     IdRecords& records = id->second;
     for (auto record : place->second.records) {
-        records.records.erase(std::find(records.records.begin(), records.records.end(), record->status.get()));
+        records.records.erase(std::find(records.records.begin(), records.records.end(), record->get()));
         m_statusList.erase(record);
     }
     m_outputElements.erase(place->second.entry);
@@ -56,11 +55,7 @@ void Simulator::removeOutputElement(eElement* element)
 
 std::vector<std::shared_ptr<ElementStatus>> Simulator::getStatusList() const
 {
-    std::vector<std::shared_ptr<ElementStatus>> list;
-    list.reserve(m_statusList.size());
-    for (const StatusRecord& record : m_statusList)
-        list.push_back(record.status);
-    return list;
+    return {m_statusList.begin(), m_statusList.end()};
 }
 
 void Simulator::sampleOutputElements(std::uint64_t time)
@@ -128,18 +123,13 @@ void Simulator::sampleMeters(std::uint64_t time)
             m_meterSchedule.push_back(MeterDue{std::max(point, m_meterList[i]->nextDuePoint()), i, m_meterList[i]});
         std::make_heap(m_meterSchedule.begin(), m_meterSchedule.end(), DueLater{});
     }
-    try {
-        while (!m_meterSchedule.empty() && m_meterSchedule.front().point <= point) {
-            MeterDue& due = m_meterSchedule.front();
-            due.meter->sample(time);
-            due.point = std::max(point + 1, due.meter->nextDuePoint());
-            sift_down_top(m_meterSchedule);
-        }
-    } catch (...) {
-        // The schedule is made anew at the next output point: the failed
-        // meter is due there again.
-        m_meterScheduleStale.store(true, std::memory_order_relaxed);
-        throw;
+    // A meter that throws keeps its point (it is moved on only after it
+    // sampled), so it is due again at the next output point.
+    while (!m_meterSchedule.empty() && m_meterSchedule.front().point <= point) {
+        MeterDue& due = m_meterSchedule.front();
+        due.meter->sample(time);
+        due.point = std::max(point + 1, due.meter->nextDuePoint());
+        sift_down_top(m_meterSchedule);
     }
 }
 
@@ -175,9 +165,9 @@ void Simulator::publishGathered()
         auto view = std::make_shared<StatusView>();
         view->records.reserve(m_statusList.size());
         view->owners.reserve(m_statusList.size());
-        for (const StatusRecord& record : m_statusList) {
-            view->records.push_back(record.status.get());
-            view->owners.push_back(record.status);
+        for (const std::shared_ptr<ElementStatus>& record : m_statusList) {
+            view->records.push_back(record.get());
+            view->owners.push_back(record);
         }
         m_statusView = std::shared_ptr<const std::vector<ElementStatus*>>(view, &view->records);
         m_statusesChanged = false;
