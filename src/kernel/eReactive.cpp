@@ -37,10 +37,8 @@ void eReactive::stamp()
         curSource = initCurrent;
         const double i = getStepCurrent();
         curSource = i;
-        if (i != 0) {
-            pin0->getNode()->stampCurrent(pin0, i);
-            pin1->getNode()->stampCurrent(pin1, -i);
-        }
+        if (i != 0)
+            stampSource(i);
     }
     updateStepSize();
 }
@@ -76,9 +74,13 @@ void eReactive::takeNewStep()
     if (!pin0 || !pin1 || !pin0->getNode() || !pin1->getNode())
         return;  // not stamped in this run
     const double i = getNewStepCurrent();
-    if (i == curSource)
-        return;
+    if (i != curSource)
+        stampSource(i);
+}
+
+void eReactive::stampSource(double i)
+{
     curSource = i;
-    pin0->getNode()->stampCurrent(pin0, i);
-    pin1->getNode()->stampCurrent(pin1, -i);
+    m_pins[0]->getNode()->stampCurrent(m_pins[0], i);
+    m_pins[1]->getNode()->stampCurrent(m_pins[1], -i);
 }

@@ -48,6 +48,9 @@ public:
 
 protected:
     void readStep();
+    // Makes `i` the companion current and stamps it into both pins' nodes;
+    // both pins must be connected.
+    void stampSource(double i);
 
     double initCurrent = 0;    // companion current at run start (A)
     double curSource = 0;      // companion current stamped last (A), into pin 0's node

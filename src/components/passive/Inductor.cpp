@@ -41,11 +41,8 @@ void Inductor::runEvent()
         return;  // not stamped in this run (a pin is unconnected)
     lastVolt = pin0->getVolt() - pin1->getVolt();
     const double next = getStepCurrent();
-    if (next == curSource)
-        return;  // no voltage across: the current holds, nothing to re-solve
-    curSource = next;
-    node0->stampCurrent(pin0, curSource);
-    node1->stampCurrent(pin1, -curSource);
+    if (next != curSource)  // else no voltage across: the current holds, nothing to re-solve
+        stampSource(next);
 }
 
 ITEM_CLASS(Inductor, "Inductor")
