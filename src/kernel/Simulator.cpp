@@ -367,9 +367,8 @@ bool Simulator::runGoingOn()
 
 void Simulator::stopCurrentRun()
 {
-    Simulator* sim = self();
-    if (sim && sim->simState() >= kStarting)
-        sim->stopSim();
+    if (runGoingOn())
+        self()->stopSim();
 }
 
 void Simulator::stopSim()

@@ -281,16 +281,11 @@ private:
         eElement* element;
         IdRecords* id;
     };
-    // A record, in registration order.
-    struct StatusRecord
-    {
-        std::shared_ptr<ElementStatus> status;
-    };
     // Where an output element sits in the lists.
     struct OutputPlace
     {
         std::list<OutputEntry>::iterator entry;
-        std::vector<std::list<StatusRecord>::iterator> records;  // those its registrations made
+        std::vector<std::list<std::shared_ptr<ElementStatus>>::iterator> records;  // those its registrations made
     };
     std::list<OutputEntry> m_outputElements;
     std::unordered_map<eElement*, OutputPlace> m_outputPlaces;
@@ -298,7 +293,7 @@ private:
     std::vector<Updatable*> m_updateList;
     std::vector<SimSocket*> m_socketList;
     std::vector<SimMeter*> m_meterList;
-    std::list<StatusRecord> m_statusList;
+    std::list<std::shared_ptr<ElementStatus>> m_statusList;  // the records, in registration order
     // The record list changed since the last publication.
     bool m_statusesChanged = true;
     // The record list as last published; it shares the ownership of its
