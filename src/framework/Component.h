@@ -29,8 +29,9 @@ class eNode;
 // thread. A setting the host changes reaches the step through an atomic or
 // through `changed`, which the next update step reads and clears. A host
 // update raises `changed` before it sets the property, all within
-// holdUpdate; an update step that reads `changed` takes it only within
-// tryHoldUpdate, so it never finds the request without its value.
+// holdUpdate. An update step that could otherwise find the request without
+// its value (one whose setter does not raise a flag of its own after
+// storing) takes it only within tryHoldUpdate.
 class Component : public Updatable, public CompBase
 {
 public:

@@ -26,17 +26,15 @@ VoltSource::~VoltSource() = default;
 
 void VoltSource::updateStep()
 {
-    if (!eElement::changed.load(std::memory_order_acquire))
+    if (!eElement::takeChanged())
         return;
-    // A host update raises the request before its setter stores the value:
-    // while one is being applied, both wait for a later window.
-    const auto update = tryHoldUpdate();
-    if (!update.owns_lock() || !eElement::takeChanged())
-        return;
-    // The request is taken before the value is read: a setter stores the
-    // value before it raises the request, so a window that takes the
+    // The request is taken before the value is read: the setter stores the
+    // value before it raises both flags again, so a window that takes the
     // request drives the value that came with it, and a request raised
     // after this point waits for the next window with the flag it raised.
+    // (A host update raises the request before its setter runs; a window
+    // meanwhile drives the old value, and the setter's flags bring the new
+    // one at the next.)
     const bool drive = Component::changed.exchange(false);
     m_outPin->setOutHighV(getValue());
     if (drive)
