@@ -6,6 +6,7 @@
 // Only values are asserted: the run is awaited with a generous time-out,
 // never timed.
 
+#include <future>
 #include <string>
 #include <thread>
 
@@ -13,6 +14,7 @@
 
 #include "components/common/ThreadedRun.h"
 #include "components/passive/Csource.h"
+#include "components/passive/FixedVolt.h"
 #include "components/passive/ResistorDip.h"
 #include "components/passive/VoltSource.h"
 #include "framework/IoPin.h"
@@ -70,6 +72,35 @@ TEST(SourcesRun, HostUpdatesDuringAThreadedRun)
     EXPECT_EQ(csource->getGain(), 6);
     EXPECT_TRUE(csource->isCurrSource());
     EXPECT_DOUBLE_EQ(dip->resistor(7)->getRes(), 600);
+}
+
+// A window that comes while a host update is half applied (its request
+// raised, its level not yet stored) leaves the request for the next window,
+// which drives the level the update brought.
+TEST(FixedVoltRun, AWindowDuringAHostUpdateLeavesItsRequestForTheNext)
+{
+    PartCircuit c(item("Fixed Voltage", "Source-1", {{"Voltage", "3"}})
+                  + item("Resistor", "Resistor-1", {{"Resistance", "1000"}}) + item("Ground", "Ground-1")
+                  + wire("Source-1-outnod", "Resistor-1-lPin") + wire("Resistor-1-rPin", "Ground-1-Gnd"));
+    FixedVolt* source = c.get<FixedVolt>("Source-1");
+    c.start();
+    c.windows(2);
+    ASSERT_TRUE(c.set("Source-1", "Voltage", "4"));  // pending: no window since
+    std::promise<void> raised;
+    std::promise<void> finish;
+    std::thread host([&] {
+        const auto update = source->holdUpdate();  // as a host update holds it
+        source->Component::changed = true;
+        raised.set_value();
+        finish.get_future().wait();
+        source->setVoltage(5);
+    });
+    raised.get_future().wait();
+    c.windows(1);
+    finish.set_value();
+    host.join();
+    c.windows(1);
+    EXPECT_NEAR(c.volt("Source-1-outnod"), 5.0, 1e-8);
 }
 
 }  // namespace
