@@ -53,12 +53,17 @@ public:
 
     // Waits until the run has gone a good way further (ten reactive steps),
     // so every update made so far has been applied by a window; the run
-    // must have gone on without an error. Then stops it.
-    void settleAndStop()
+    // must have gone on without an error.
+    void settle()
     {
         const std::uint64_t reached = sim()->getSimTime();
         EXPECT_TRUE(eventually([&] { return sim()->getSimTime() >= reached + 10 * sim()->getReactiveStep(); }));
         EXPECT_EQ(sim()->getErrorCode(), Simulator::kErrorNone);
+    }
+    // settle(), then stops the run.
+    void settleAndStop()
+    {
+        settle();
         sim()->stopSim();
     }
 

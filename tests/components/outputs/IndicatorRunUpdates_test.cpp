@@ -75,9 +75,7 @@ TEST(IndicatorRunUpdates, HostUpdatesDuringARunWithAPumpReadingTheRings)
         std::this_thread::yield();
     }
 
-    const std::uint64_t reached = sim->getSimTime();
-    EXPECT_TRUE(eventually([&] { return sim->getSimTime() >= reached + 10 * sim->getReactiveStep(); }));
-    EXPECT_EQ(sim->getErrorCode(), Simulator::kErrorNone);
+    run.settle();
 
     // A size change stops the run while the reader goes on.
     EXPECT_TRUE(run.set("LedMatrix-1", "Rows", "3"));

@@ -20,6 +20,10 @@ using namespace part_test;
 
 std::vector<MeterSample> all_samples(MeterData* record)
 {
+    if (!record) {
+        ADD_FAILURE() << "the meter has no such ring";
+        return {};
+    }
     std::uint64_t cursor = 0;
     return record->ring.readSince(cursor);
 }
