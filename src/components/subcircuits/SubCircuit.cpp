@@ -136,19 +136,18 @@ bool files_confined(const SubcircuitFiles& files)
     return true;
 }
 
+bool budget_passed(const Circuit* circuit)
+{
+    return circuit && circuit->getSubcircuitBuilt() > circuit->getSubcircuitBudget();
+}
+
 // Counts components built through subcircuits in the circuit's load; true
 // while the load stays within its budget.
 bool count_built(Circuit* circuit, std::size_t count)
 {
-    if (!circuit)
-        return true;
-    circuit->setSubcircuitBuilt(circuit->getSubcircuitBuilt() + count);
-    return circuit->getSubcircuitBuilt() <= circuit->getSubcircuitBudget();
-}
-
-bool budget_passed(const Circuit* circuit)
-{
-    return circuit && circuit->getSubcircuitBuilt() > circuit->getSubcircuitBudget();
+    if (circuit)
+        circuit->setSubcircuitBuilt(circuit->getSubcircuitBuilt() + count);
+    return !budget_passed(circuit);
 }
 
 // The package's "type" without its first "subc"; "None" when it has none.
