@@ -24,11 +24,6 @@ namespace {
 
 constexpr int kChain = 1000;
 
-std::string connector(int n)
-{
-    return "Connector-" + std::to_string(n);
-}
-
 // Three inverting buffers, each output on the next one's input.
 std::string inverter_ring()
 {
@@ -46,9 +41,10 @@ std::string buffer_chain(bool ring = false)
     std::string text = bench::header(1000000) + bench::item("Rail", "Rail-1", "Voltage=\"0\"");
     for (int k = 0; k < kChain; ++k)
         text += bench::item("Buffer", "B-" + std::to_string(k));
-    text += bench::wire(connector(0), "Rail-1-outnod", "B-0-in0");
+    bench::Wires wire;
+    text += wire("Rail-1-outnod", "B-0-in0");
     for (int k = 1; k < kChain; ++k)
-        text += bench::wire(connector(k), "B-" + std::to_string(k - 1) + "-out", "B-" + std::to_string(k) + "-in0");
+        text += wire("B-" + std::to_string(k - 1) + "-out", "B-" + std::to_string(k) + "-in0");
     // The last output drives a load, so it has a node to read.
     return text + bench::load("1", "B-" + std::to_string(kChain - 1) + "-out") + (ring ? inverter_ring() : "");
 }

@@ -39,15 +39,12 @@ std::string transformer_circuit(int windings)
 void BM_TransformerWindows(benchmark::State& state)
 {
     bench::ManualCircuit circuit(transformer_circuit(static_cast<int>(state.range(0))));
-    Simulator* sim = circuit.sim();
-    StdoutCapture out;
-    sim->startSim(false);
+    circuit.start();
     for (int i = 0; i < 100; ++i)  // past the first solves
-        sim->runCircuit();
+        circuit.window();
     for (auto _ : state)
-        sim->runCircuit();
+        circuit.window();
     state.SetItemsProcessed(state.iterations());
-    sim->stopSim();
 }
 BENCHMARK(BM_TransformerWindows)->Arg(2)->Arg(64);
 
