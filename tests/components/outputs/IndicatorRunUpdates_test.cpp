@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include "RingPump.h"
-#include "common/Eventually.h"
 #include "components/common/PartCircuit.h"
 #include "components/common/ThreadedRun.h"
 #include "components/outputs/LedBar.h"
