@@ -84,6 +84,15 @@ function(tarnek_test target)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
 endfunction()
 
+# tarnek_building_test(<test>)
+# A test that builds programs of its own before it runs them (the
+# ThreadSanitizer run, the fuzz run) runs alone, and its build runs as many
+# jobs as CTest would run tests (cmake/TarnekBuildJobs.cmake): nothing runs
+# beside it for its compilers to starve.
+function(tarnek_building_test test)
+  set_tests_properties(${test} PROPERTIES RUN_SERIAL TRUE)
+endfunction()
+
 # tarnek_bench(<target> <source> [DEPS <targets>...])
 function(tarnek_bench target source)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})

@@ -3,8 +3,8 @@
 #
 # -DSOURCE=<project folder> -DBUILD=<build folder> -DPROGRAMS=<targets>
 #
-# The build takes CTest's job count when it comes in CTEST_PARALLEL_LEVEL (as
-# `make test` passes it), else as many jobs as this process has processors.
+# The build runs as many jobs as the test holds processors (see
+# cmake/TarnekBuildJobs.cmake).
 foreach(var SOURCE BUILD PROGRAMS)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "run_race_check.cmake: ${var} is not set")
@@ -23,14 +23,8 @@ if(result)
   message(FATAL_ERROR "configuring the ThreadSanitizer build failed")
 endif()
 
-set(jobs "$ENV{CTEST_PARALLEL_LEVEL}")
-if(NOT jobs MATCHES "^[1-9][0-9]*$")
-  # nproc counts the processors this process may run on, not the machine's.
-  execute_process(COMMAND nproc OUTPUT_VARIABLE jobs OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE result)
-  if(result OR NOT jobs MATCHES "^[1-9][0-9]*$")
-    set(jobs 1)
-  endif()
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/TarnekBuildJobs.cmake)
+tarnek_build_jobs(jobs)
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} -j ${jobs} --target ${PROGRAMS}
                 RESULT_VARIABLE result)
 if(result)
