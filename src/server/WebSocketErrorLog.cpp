@@ -8,9 +8,10 @@
 
 namespace {
 
-// The starts of the lines a failed handshake writes, on the error and info
-// channels. What follows is a status or an error code of the library's own,
-// never bytes from the client, so there are few distinct texts.
+// The starts of the lines a failed handshake writes (websocketpp 0.8.2), on
+// the error and info channels. What follows is a status or an error code of
+// the library's own, never bytes from the client, so there are few distinct
+// texts.
 constexpr std::string_view kPacedStarts[] = {
     // Any answer but 101: 400, 403, 426, 431, 503...
     "Handshake ended with HTTP error: ",
@@ -18,7 +19,8 @@ constexpr std::string_view kPacedStarts[] = {
     "handle_read_handshake error: ",
     // ...or before the answer was written.
     "handle_write_http_response error: ",
-    // The reset under either of the two above.
+    // The reset under either of the two above. An open connection that is
+    // reset writes them too, but its end ends the engine.
     "asio async_read_at_least error: ",
     "asio async_write error: ",
     // The library's note on a failed connection whose peer has reset.
