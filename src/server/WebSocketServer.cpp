@@ -17,15 +17,28 @@
 #include "server/ClaimServer.h"
 #include "server/MessageFrontEnd.h"
 #include "server/ServicePort.h"
+#include "server/WebSocketErrorLog.h"
 
 namespace {
 
 namespace asio = boost::asio;
 using asio::ip::tcp;
 
-// The configuration with real locks: result pumps send from their own
-// threads while the event loop runs.
-using Endpoint = websocketpp::server<websocketpp::config::asio>;
+// The configuration with real locks (result pumps send from their own
+// threads while the event loop runs), and an error log that paces the lines
+// of failed handshakes.
+struct EndpointConfig : websocketpp::config::asio
+{
+    using elog_type = WebSocketErrorLog;
+
+    struct transport_config : websocketpp::config::asio::transport_config
+    {
+        using elog_type = WebSocketErrorLog;
+    };
+    using transport_type = websocketpp::transport::asio::endpoint<transport_config>;
+};
+
+using Endpoint = websocketpp::server<EndpointConfig>;
 
 // Stream frames of one connection object that may wait, in bytes, in each of
 // the two places they wait: handed to the event loop and not yet taken by
@@ -90,7 +103,7 @@ public:
         Endpoint::connection_ptr connection = m_endpoint->get_con_from_hdl(m_handle, ec);
         if (!ec) {
             const auto size = payload.size();
-            auto frame = websocketpp::lib::make_shared<websocketpp::config::asio::message_type>(
+            auto frame = websocketpp::lib::make_shared<EndpointConfig::message_type>(
                 nullptr, websocketpp::frame::opcode::text, 0);
             frame->get_raw_payload().swap(payload);
             frame->set_header(websocketpp::frame::prepare_header(

@@ -18,7 +18,9 @@ public:
 
     // A handshake with an Origin header that `claim` does not admit is
     // answered "403 Forbidden" and never opens; the refusals are logged at
-    // most a line a second. `claim` must outlive the server.
+    // most a line a second. So is each kind of failed handshake (refused,
+    // bad, dropped by the client) in the library's lines. `claim` must
+    // outlive the server.
     explicit WebSocketServer(const EngineClaim& claim);
     ~WebSocketServer();
 
