@@ -62,6 +62,13 @@ public:
     // True when no frame arrives within `window`.
     bool quietFor(std::chrono::milliseconds window);
 
+    // Waits until the engine has handled every message sent before: it
+    // answers in order, so the answer to an update of no part (which changes
+    // nothing) comes after them. A pause or stop has then taken hold, and
+    // only frames made before it may still arrive. Call with no reply
+    // outstanding. False when no answer came within `timeout`.
+    bool caughtUp(std::chrono::milliseconds timeout = kDeadline);
+
 private:
     std::optional<nlohmann::json> next(std::deque<nlohmann::json>& queue, std::chrono::milliseconds timeout);
     bool receiveOne(std::chrono::milliseconds timeout);
