@@ -286,7 +286,7 @@ TEST_F(RealtimeRun, ANewStartReplacesTheRunWithoutLeavingAnythingBehind)
 TEST_F(RealtimeRun, ACircuitTextThatLoadsNothingStillStartsAndSendsNothing)
 {
     ASSERT_TRUE(host->send(start_message("")));
-    EXPECT_TRUE(engine->waitForLog("StartSim_Ok\n", 10s));
+    EXPECT_TRUE(engine->waitForLog("StartSim_Ok\n"));
     EXPECT_TRUE(host->quietFor(500ms));
     ASSERT_TRUE(host->send(update_message("Resistor-1", "Resistance", "1")));
     EXPECT_EQ(host->reply(), json({{"updateCmpResult", false}}));
