@@ -22,7 +22,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using tarnek_test::EngineProcess;
 using tarnek_test::kMissingOperation;
 using tarnek_test::WebSocketClient;
@@ -39,7 +38,7 @@ std::string refusal_line(const std::string& origin)
 // True when `client` is served: a message gets its reply.
 bool served(WebSocketClient& client)
 {
-    return client.sendText("{}") && client.receiveText(10s) == kMissingOperation;
+    return client.sendText("{}") && client.receiveText() == kMissingOperation;
 }
 
 // A WebSocket opened as a page of `origin` opens (or a native client, without
@@ -48,7 +47,7 @@ std::unique_ptr<WebSocketClient> open_websocket(unsigned short port, const std::
                                                 std::string* refusal)
 {
     try {
-        return std::make_unique<WebSocketClient>(port, "127.0.0.1", 5s, origin);
+        return std::make_unique<WebSocketClient>(port, "127.0.0.1", tarnek_test::kDeadline, origin);
     } catch (const std::runtime_error& e) {
         *refusal = e.what();
         return nullptr;

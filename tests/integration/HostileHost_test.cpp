@@ -29,6 +29,7 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using tarnek_test::EngineOptions;
 using tarnek_test::EngineProcess;
+using tarnek_test::kDeadline;
 using tarnek_test::kInvalidJson;
 using tarnek_test::kMissingOperation;
 using tarnek_test::TcpConnection;
@@ -62,7 +63,7 @@ void wait_for_claim_endpoint()
                 return false;
             }
         },
-        10s);
+        kDeadline);
     if (!answering)
         throw std::runtime_error("the claim endpoint does not answer");
 }
@@ -70,7 +71,7 @@ void wait_for_claim_endpoint()
 // True when `client` is served: a message gets its reply.
 bool served(WebSocketClient& client)
 {
-    return client.sendText("{}") && client.receiveText(10s) == kMissingOperation;
+    return client.sendText("{}") && client.receiveText() == kMissingOperation;
 }
 
 TEST(HostileHost, DeeplyNestedMessagesAreRefusedAndServingGoesOn)
@@ -87,7 +88,7 @@ TEST(HostileHost, DeeplyNestedMessagesAreRefusedAndServingGoesOn)
 
     for (const std::string& message : {arrays, objects}) {
         ASSERT_TRUE(host.sendText(message));
-        EXPECT_EQ(host.receiveText(10s), kInvalidJson);
+        EXPECT_EQ(host.receiveText(), kInvalidJson);
         EXPECT_TRUE(served(host));
     }
     EXPECT_TRUE(engine.running());
@@ -107,15 +108,14 @@ TEST(HostileHost, IdleConnectionsThatUseUpFileDescriptorsLeaveTheEngineServing)
     std::vector<std::unique_ptr<TcpConnection>> idle;
     for (int i = 0; i < 300; ++i)
         idle.push_back(std::make_unique<TcpConnection>("127.0.0.1", port));
-    ASSERT_TRUE(engine.waitForLog("Cannot accept a WebSocket connection: Too many open files", 10s))
-        << engine.readLog();
+    ASSERT_TRUE(engine.waitForLog("Cannot accept a WebSocket connection: Too many open files")) << engine.readLog();
 
     // Out of descriptors, the engine still answers a claim and its host.
     EXPECT_EQ(tarnek_test::http_exchange(tarnek_test::claim_request()).substr(0, 15), "HTTP/1.1 200 OK");
     EXPECT_TRUE(served(host));
 
     // It goes on trying to accept, paced, with a log line a second at most.
-    ASSERT_TRUE(engine.waitForLog("more failed since the last report)\n", 10s)) << engine.readLog();
+    ASSERT_TRUE(engine.waitForLog("more failed since the last report)\n")) << engine.readLog();
     const std::string log = engine.readLog();
     EXPECT_LE(count(log, "Cannot accept a WebSocket connection: "), 3u) << log;
     std::smatch retries;
@@ -125,7 +125,7 @@ TEST(HostileHost, IdleConnectionsThatUseUpFileDescriptorsLeaveTheEngineServing)
 
     // Once the idle connections are gone, new ones are accepted again.
     idle.clear();
-    WebSocketClient second(port, "127.0.0.1", 10s);
+    WebSocketClient second(port);
     EXPECT_TRUE(served(second));
     EXPECT_TRUE(served(host));
 }
@@ -178,12 +178,12 @@ TEST(HostileHost, SilentClaimClientsDoNotDelayAClaim)
 }
 
 // The first message from the engine for which `wanted` holds, the ones
-// before it dropped; none when the connection ends or a minute passes.
+// before it dropped; none when the connection ends or the deadline passes.
 std::optional<std::string> next_message(WebSocketClient& client, const std::function<bool(const std::string&)>& wanted)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
     while (std::chrono::steady_clock::now() < deadline) {
-        std::optional<std::string> text = client.receiveText(10s);
+        std::optional<std::string> text = client.receiveText();
         if (!text)
             return std::nullopt;
         if (wanted(*text))
@@ -220,14 +220,14 @@ TEST(HostileHost, HostThatStopsReadingCannotGrowTheEngine)
     ASSERT_TRUE(host.sendText(tarnek_test::start_message(probe_chain(20))));
     ASSERT_TRUE(host.sendText(tarnek_test::speed_message("100")));
     for (int i = 0; i < 10; ++i)  // the stream in full flow
-        ASSERT_TRUE(host.receiveText(10s));
+        ASSERT_TRUE(host.receiveText());
     const std::optional<std::size_t> before = engine.residentBytes();
     ASSERT_TRUE(before);
 
     // The host stops reading. Once what waits for it reaches the bound, the
     // engine skips frames, and its memory stays put from then on.
     std::size_t most = *before;
-    const auto guard = std::chrono::steady_clock::now() + 60s;
+    const auto guard = std::chrono::steady_clock::now() + kDeadline;
     const auto watch = [&] {
         if (const std::optional<std::size_t> now = engine.residentBytes())
             most = std::max(most, *now);

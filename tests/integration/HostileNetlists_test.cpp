@@ -14,7 +14,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using nlohmann::json;
 using tarnek_test::AnalysisHost;
 using tarnek_test::reply_texts;
@@ -32,7 +31,7 @@ protected:
     // Runs the netlist, then the RC transient; returns the first reply.
     json runThenRcStep(const std::string& netlist)
     {
-        const json reply = host.run(netlist, 30s);
+        const json reply = host.run(netlist);
         EXPECT_TRUE(reply.is_object()) << "no reply";
         tarnek_test::expect_rc_step(host.run(tarnek_test::rc_step_netlist));
         EXPECT_TRUE(host.engine().running());

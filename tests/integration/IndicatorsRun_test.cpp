@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "HostRun.h"
+#include "support/Deadline.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ protected:
     // The first frame for which `wanted` holds; a failure (with the log)
     // when none comes.
     std::optional<json> seen(const std::function<bool(const json&)>& wanted, const std::string& what,
-                             std::chrono::seconds timeout = std::chrono::seconds(15))
+                             std::chrono::seconds timeout = tarnek_test::kDeadline)
     {
         std::optional<json> f = host->frameWhere(wanted, timeout);
         if (!f)
@@ -314,10 +315,9 @@ TEST_F(IndicatorsRun, LargestLedMatrixStreamsWithFlatMemory)
     CircuitText circuit(kWindow, 58);
     circuit.item("LedMatrix", "LedMatrix-1", "Rows=\"64\" Cols=\"64\"");
     start(feed(circuit, "1", "LedMatrix-1-pinRow0", "LedMatrix-1-pinCol0"));
-    const std::chrono::seconds patient(60);  // a slow machine may take a while to load it
     std::optional<json> f =
         seen([](const json& frame) { return frame.size() == 4097u && shows_near(frame, "LedMatrix-1-led0_0", 195); },
-             "the whole matrix", patient);
+             "the whole matrix");
     ASSERT_TRUE(f);
     const std::optional<std::size_t> first = engine->residentBytes();
     EXPECT_EQ(state(*f, "LedMatrix-1-led63_63"), "0");
@@ -325,7 +325,7 @@ TEST_F(IndicatorsRun, LargestLedMatrixStreamsWithFlatMemory)
 
     const auto past = [&](std::uint64_t windows) {
         return seen([&](const json& frame) { return newest_time(frame) > windows * kWindow; },
-                    std::to_string(windows) + " windows", patient);
+                    std::to_string(windows) + " windows");
     };
     ASSERT_TRUE(past(1100));
     const std::optional<std::size_t> filled = engine->residentBytes();

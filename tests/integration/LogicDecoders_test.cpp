@@ -107,7 +107,7 @@ TEST_F(LogicDecoders, DecodersLightOneOutputAndTheEncoderDrivesTheHighestLine)
 
     ASSERT_EQ(update(enable, "Voltage", "0"), true);
     expected["Led-oeo0"] = "163";
-    EXPECT_TRUE(ledsShow(expected, std::chrono::seconds(2)));
+    EXPECT_TRUE(ledsShow(expected));
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(LogicGates, TruthTablesEnableThresholdsAndTheStartRule)
 
     ASSERT_EQ(update(rail, "Voltage", "0"), true);
     expected["Led-inv"] = "163";
-    EXPECT_TRUE(ledsShow(expected, std::chrono::seconds(2)));
+    EXPECT_TRUE(ledsShow(expected));
 }
 
 TEST_F(LogicGates, RefusedUpdatesLeaveTheRunGoingAndACountChangeStopsIt)

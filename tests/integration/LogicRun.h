@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "HostRun.h"
+#include "support/Deadline.h"
 #include "support/RealtimeEngineTest.h"
 
 namespace logic_run {
@@ -84,7 +85,7 @@ protected:
     // Reads frames until every LED named shows its text at once (each LED's
     // newest text counts); the texts last seen when it never happens.
     ::testing::AssertionResult ledsShow(const LedStates& wanted,
-                                        std::chrono::milliseconds timeout = std::chrono::seconds(10))
+                                        std::chrono::milliseconds timeout = tarnek_test::kDeadline)
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -124,7 +125,7 @@ protected:
     {
         std::optional<std::uint64_t> first;
         for (int i = 0; i < 50; ++i) {
-            std::optional<nlohmann::json> f = host->frame(std::chrono::seconds(5));
+            std::optional<nlohmann::json> f = host->frame();
             if (!f)
                 return false;
             for (const auto& record : *f) {
@@ -141,7 +142,7 @@ protected:
     }
 
     // The run has stopped: the stream falls quiet.
-    bool stopped() { return host->drainUntilQuiet(std::chrono::milliseconds(300), std::chrono::seconds(10)); }
+    bool stopped() { return host->drainUntilQuiet(); }
 
     // The newest text of every indicator seen so far.
     std::map<std::string, std::string> seen;

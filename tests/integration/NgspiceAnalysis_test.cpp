@@ -15,7 +15,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using nlohmann::json;
 using tarnek_test::expect_rc_step;
 using tarnek_test::rc_step_netlist;
@@ -32,7 +31,7 @@ protected:
         ASSERT_TRUE(host_->addProbe(node, type, low, high));
     }
     // Sends the netlist and returns the reply (null when none came).
-    json start(const std::string& netlist, std::chrono::milliseconds wait = 60s) { return host_->run(netlist, wait); }
+    json start(const std::string& netlist) { return host_->run(netlist); }
     tarnek_test::EngineProcess& engine() { return host_->engine(); }
 
     std::unique_ptr<tarnek_test::AnalysisHost> host_;
@@ -174,7 +173,8 @@ TEST_F(NgspiceAnalysis, TimeOutThenAGoodRun)
 {
     addProbe("2");
     // 10^12 time steps: far beyond the engine's 10-second wait on any machine.
-    const json timedOut = start("endless\nV1 1 0 SIN(0 1 1k)\nR1 1 2 1k\nR2 2 0 1k\n.tran 1n 1000 0 1n\n.end\n", 60s);
+    // The reply comes at that limit, well within the wait for it.
+    const json timedOut = start("endless\nV1 1 0 SIN(0 1 1k)\nR1 1 2 1k\nR2 2 0 1k\n.tran 1n 1000 0 1n\n.end\n");
     EXPECT_EQ(timedOut, (json{{"ngspiceErrorMes", {"The drawing failed. Simulation timed out."}}}));
     ASSERT_TRUE(engine().waitForLog("ngspice exit"));
     const std::string log = engine().readLog();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/Deadline.h"
 #include "support/RealtimeEngineTest.h"
 
 namespace tarnek_test {
@@ -37,12 +38,12 @@ protected:
     // Reads frames until every probe record named in `samples` has a sample
     // at or after `until`. A probe record brings every sample since the
     // last frame; a wire meter's ("Wire...") only its newest, which is kept
-    // as it comes and does not count. Fails after a minute of frames that
+    // as it comes and does not count. Fails after kDeadline of frames that
     // never get there (a record that never gets samples, say), rather than
     // reading the endless stream for ever.
     void collectUntil(std::uint64_t until)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        const auto deadline = std::chrono::steady_clock::now() + kDeadline;
         const auto reached = [&] {
             bool any = false;
             for (const auto& [record, list] : samples) {
@@ -56,7 +57,7 @@ protected:
         };
         while (!reached()) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline)
-                << "the records did not reach " << until << " ps within a minute";
+                << "the records did not reach " << until << " ps within " << kDeadline.count() << " s";
             std::optional<nlohmann::json> f = host->frame();
             ASSERT_TRUE(f) << "the stream stopped\n" << engine->readLog();
             gather(*f);

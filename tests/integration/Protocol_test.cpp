@@ -53,7 +53,7 @@ protected:
     static bool nothing_sent_back(WebSocketClient& client)
     {
         client.sendText("{}");
-        const std::optional<std::string> next = client.receiveText(10s);
+        const std::optional<std::string> next = client.receiveText();
         EXPECT_EQ(next, kMissingOperation);
         return next == kMissingOperation;
     }
@@ -86,7 +86,7 @@ TEST_P(Messages, ReplyAndLogAsTheHostSeesThem)
     const std::size_t logBefore = engine_->readLog().size();
     ASSERT_TRUE(client_->sendText(c.message));
     if (c.reply) {
-        EXPECT_EQ(client_->receiveText(10s), *c.reply);
+        EXPECT_EQ(client_->receiveText(), *c.reply);
     } else {
         nothing_sent_back(*client_);
     }
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EngineSession, BinaryFrameIsReadLikeText)
 {
     ASSERT_TRUE(client_->sendBinary(R"({"module":"server","operation":"Start_Ngspice"})"));
-    EXPECT_EQ(client_->receiveText(10s), missing("Netlist"));
+    EXPECT_EQ(client_->receiveText(), missing("Netlist"));
 }
 
 TEST_F(EngineSession, FragmentedMessageIsReadWhole)
@@ -163,10 +163,10 @@ TEST_F(EngineSession, ServingGoesOnAfterBadPayloads)
 {
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(client_->sendText("{\"unterminated"));
-        EXPECT_EQ(client_->receiveText(10s), kInvalidJson);
+        EXPECT_EQ(client_->receiveText(), kInvalidJson);
     }
     ASSERT_TRUE(client_->sendText(R"({"operation":"Start_Tavrolin","params":{}})"));
-    EXPECT_EQ(client_->receiveText(10s), missing("Netlist"));
+    EXPECT_EQ(client_->receiveText(), missing("Netlist"));
     EXPECT_TRUE(engine_->running());
 }
 
@@ -175,10 +175,10 @@ TEST_F(EngineSession, ServiceNeedsNoClaim)
     // Claiming gates nothing: the connection above already works unclaimed,
     // and keeps working after a claim.
     client_->sendText("{}");
-    EXPECT_EQ(client_->receiveText(10s), kMissingOperation);
+    EXPECT_EQ(client_->receiveText(), kMissingOperation);
     EXPECT_EQ(http_exchange(tarnek_test::claim_request()).substr(0, 15), "HTTP/1.1 200 OK");
     client_->sendText(R"({"module":"server"})");
-    EXPECT_EQ(client_->receiveText(10s), kMissingOperation);
+    EXPECT_EQ(client_->receiveText(), kMissingOperation);
 }
 
 // ---- The claim endpoint of the process ----
@@ -214,11 +214,10 @@ TEST_F(EngineSession, SilentClaimClientDoesNotBlockTheEndpoint)
     tarnek_test::TcpConnection silent("127.0.0.1", tarnek_test::kClaimPort);
     tarnek_test::TcpConnection leaving("127.0.0.1", tarnek_test::kClaimPort);
     leaving.close();
-    EXPECT_EQ(http_exchange(tarnek_test::claim_request(), tarnek_test::kClaimPort, 30s).substr(0, 15),
-              "HTTP/1.1 200 OK");
+    EXPECT_EQ(http_exchange(tarnek_test::claim_request()).substr(0, 15), "HTTP/1.1 200 OK");
     // Connections are served side by side: the silent one is cut off at its
     // own time limit, after the claim was answered.
-    EXPECT_TRUE(engine_->waitForLog("[Error] No complete request within", 10s)) << engine_->readLog();
+    EXPECT_TRUE(engine_->waitForLog("[Error] No complete request within")) << engine_->readLog();
     EXPECT_TRUE(engine_->waitForLog("[Warning] Client disconnected (EOF).\n")) << engine_->readLog();
 }
 
@@ -289,11 +288,11 @@ TEST(Protocol, ConnectionThatNeverOpenedLeavesTheEngineRunning)
     {
         tarnek_test::TcpConnection raw("127.0.0.1", static_cast<unsigned short>(*port));
         raw.send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");  // not a WebSocket upgrade
-        raw.receiveUntilClosed(10s);
+        raw.receiveUntilClosed();
     }
     WebSocketClient client(static_cast<unsigned short>(*port));
     client.sendText("{}");
-    EXPECT_EQ(client.receiveText(10s), kMissingOperation);
+    EXPECT_EQ(client.receiveText(), kMissingOperation);
 }
 
 }  // namespace

@@ -162,9 +162,10 @@ TEST_F(RealtimeRun, PauseStopsTheFramesAndResumeGoesOnWithoutATimeJump)
     std::uint64_t lastBefore = frame_samples(*first, id).back().first;
 
     ASSERT_TRUE(host->send(control_message("Pause_Tavrolin")));
+    ASSERT_TRUE(host->caughtUp());
     // Frames already on their way still come; then the stream falls silent.
     {
-        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        const auto deadline = std::chrono::steady_clock::now() + tarnek_test::kDeadline;
         bool quiet = false;
         while (!quiet && std::chrono::steady_clock::now() < deadline) {
             std::optional<json> f = host->frame(300ms);
@@ -191,6 +192,7 @@ TEST_F(RealtimeRun, PauseStopsTheFramesAndResumeGoesOnWithoutATimeJump)
         EXPECT_EQ(samples[i].first, samples[i - 1].first + kWindowPs);
 
     ASSERT_TRUE(host->send(control_message("Stop_Tavrolin")));
+    ASSERT_TRUE(host->caughtUp());
     EXPECT_TRUE(host->drainUntilQuiet()) << "frames went on after the stop";
     EXPECT_TRUE(host->quietFor(500ms));
 }
@@ -219,10 +221,15 @@ TEST_F(RealtimeRun, AHigherSpeedAdvancesSimulatedTimeFaster)
         }
         return last - first;
     };
+    // Once the engine has taken the speed, the frames of the next 200 ms are
+    // dropped too: the first of them may hold windows of the old speed (it
+    // never falls quiet while running).
     ASSERT_TRUE(host->send(speed_message("10")));  // factor 1
-    host->drainUntilQuiet(30ms, 200ms);            // frames of the old speed (it never falls quiet while running)
+    ASSERT_TRUE(host->caughtUp());
+    host->drainUntilQuiet(30ms, 200ms);
     const std::uint64_t slow = advance(25);
     ASSERT_TRUE(host->send(speed_message(50)));  // factor 22.2, sent as a number
+    ASSERT_TRUE(host->caughtUp());
     host->drainUntilQuiet(30ms, 200ms);
     const std::uint64_t fast = advance(25);
     ASSERT_GT(slow, 0u);
@@ -279,7 +286,7 @@ TEST_F(RealtimeRun, ANewStartReplacesTheRunWithoutLeavingAnythingBehind)
 TEST_F(RealtimeRun, ACircuitTextThatLoadsNothingStillStartsAndSendsNothing)
 {
     ASSERT_TRUE(host->send(start_message("")));
-    EXPECT_TRUE(engine->waitForLog("StartSim_Ok\n", 10s));
+    EXPECT_TRUE(engine->waitForLog("StartSim_Ok\n"));
     EXPECT_TRUE(host->quietFor(500ms));
     ASSERT_TRUE(host->send(update_message("Resistor-1", "Resistance", "1")));
     EXPECT_EQ(host->reply(), json({{"updateCmpResult", false}}));

@@ -126,6 +126,7 @@ TEST_F(Switches, APressWhilePausedShowsAfterTheResume)
     start(CircuitText().stage("Push", "Push-1", "1"));
     ASSERT_TRUE(seen({{"Led-1", "0"}}));
     ASSERT_TRUE(host->send(control_message("Pause_Tavrolin")));
+    ASSERT_TRUE(host->caughtUp());
     ASSERT_TRUE(host->drainUntilQuiet());
     EXPECT_EQ(update("Push-1", "Down"), yes);
     EXPECT_TRUE(host->quietFor(200ms));

@@ -176,6 +176,7 @@ TEST_F(WaveGenRun, AWaveTypeChangePausesTheRunAndFloatingStopsIt)
     EXPECT_TRUE(host->quietFor(std::chrono::milliseconds(300)));
     // Stopped, not paused: a resume brings nothing back.
     ASSERT_TRUE(host->send(control_message("Resume_Tavrolin")));
+    ASSERT_TRUE(host->caughtUp());
     EXPECT_TRUE(host->quietFor(std::chrono::milliseconds(500)));
 }
 

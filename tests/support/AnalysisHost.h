@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/AnalysisReply.h"
+#include "support/Deadline.h"
 #include "support/EngineProcess.h"
 #include "support/WebSocketClient.h"
 
@@ -28,10 +29,9 @@ public:
     // "Add_ProbeNode"; false when the message could not be sent.
     bool addProbe(const std::string& node, int type = 0, double low = 0, double high = 0);
     // "Start_Ngspice" and its reply (null when none came within `wait`).
-    nlohmann::json run(const std::string& netlist, std::chrono::milliseconds wait = std::chrono::seconds(60));
+    nlohmann::json run(const std::string& netlist, std::chrono::milliseconds wait = kDeadline);
     // The same, the reply as the engine sent it.
-    std::optional<std::string> runText(const std::string& netlist,
-                                       std::chrono::milliseconds wait = std::chrono::seconds(60));
+    std::optional<std::string> runText(const std::string& netlist, std::chrono::milliseconds wait = kDeadline);
 
 private:
     std::unique_ptr<EngineProcess> m_engine;

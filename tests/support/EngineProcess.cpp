@@ -266,9 +266,12 @@ bool EngineProcess::waitForLog(const std::string& text, std::chrono::millisecond
 {
     const Clock::time_point deadline = Clock::now() + timeout;
     for (;;) {
+        // Read before looking at the process: an engine that wrote the text
+        // and ended has it in the log.
+        const bool ended = !running();
         if (readLog().find(text) != std::string::npos)
             return true;
-        if (Clock::now() >= deadline)
+        if (ended || Clock::now() >= deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

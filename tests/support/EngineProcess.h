@@ -19,6 +19,8 @@
 
 #include <sys/types.h>
 
+#include "support/Deadline.h"
+
 namespace tarnek_test {
 
 // The engine executable the tests were built with.
@@ -114,10 +116,11 @@ public:
 
     // Waits until the log holds the ready marker and returns the announced
     // port; nullopt when the process ends first or `timeout` passes.
-    std::optional<int> waitReady(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    std::optional<int> waitReady(std::chrono::milliseconds timeout = kDeadline);
 
-    // Waits until the log contains `text`.
-    bool waitForLog(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Waits until the log contains `text`; false when `timeout` passes or the
+    // engine ends without it.
+    bool waitForLog(const std::string& text, std::chrono::milliseconds timeout = kDeadline);
 
     // True while the process has not ended.
     bool running();
@@ -125,7 +128,7 @@ public:
     // Waits for the process to end and returns its exit status (128 + the
     // signal number when a signal ended it). When it has not ended within
     // `timeout` it is killed and nullopt is returned.
-    std::optional<int> waitExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    std::optional<int> waitExit(std::chrono::milliseconds timeout = kDeadline);
 
 private:
     bool reap(bool block);

@@ -110,6 +110,11 @@ bool RealtimeHost::quietFor(milliseconds window)
     return !receiveOne(window) && !m_ws.closed();
 }
 
+bool RealtimeHost::caughtUp(milliseconds timeout)
+{
+    return send(update_message("", "", "")) && reply(timeout).has_value();
+}
+
 std::optional<json> RealtimeHost::next(std::deque<json>& queue, milliseconds timeout)
 {
     const auto deadline = steady_clock::now() + timeout;

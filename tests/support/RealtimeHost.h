@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/Deadline.h"
 #include "support/WebSocketClient.h"
 
 namespace tarnek_test {
@@ -46,20 +47,27 @@ public:
 
     // The next reply (an update result or an error) or stream frame; none when
     // nothing came in time.
-    std::optional<nlohmann::json> reply(std::chrono::milliseconds timeout = std::chrono::seconds(10));
-    std::optional<nlohmann::json> frame(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    std::optional<nlohmann::json> reply(std::chrono::milliseconds timeout = kDeadline);
+    std::optional<nlohmann::json> frame(std::chrono::milliseconds timeout = kDeadline);
 
     // The first frame for which `wanted` holds; frames before it are dropped.
     std::optional<nlohmann::json> frameWhere(const std::function<bool(const nlohmann::json&)>& wanted,
-                                             std::chrono::milliseconds timeout = std::chrono::seconds(15));
+                                             std::chrono::milliseconds timeout = kDeadline);
 
     // Reads frames until none has come for `quiet`; false when the stream
     // never fell quiet within `limit`.
     bool drainUntilQuiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(300),
-                         std::chrono::milliseconds limit = std::chrono::seconds(15));
+                         std::chrono::milliseconds limit = kDeadline);
 
     // True when no frame arrives within `window`.
     bool quietFor(std::chrono::milliseconds window);
+
+    // Waits until the engine has handled every message sent before: it
+    // answers in order, so the answer to an update of no part (which changes
+    // nothing) comes after them. A pause or stop has then taken hold, and
+    // only frames made before it may still arrive. Call with no reply
+    // outstanding. False when no answer came within `timeout`.
+    bool caughtUp(std::chrono::milliseconds timeout = kDeadline);
 
 private:
     std::optional<nlohmann::json> next(std::deque<nlohmann::json>& queue, std::chrono::milliseconds timeout);

@@ -84,7 +84,7 @@ bool TcpConnection::send(const std::string& bytes)
             done += static_cast<std::size_t>(sent);
         } else if (sent < 0 && (errno == EAGAIN || errno == EINTR)) {
             pollfd waiter{m_fd, POLLOUT, 0};
-            if (::poll(&waiter, 1, 10000) <= 0)
+            if (::poll(&waiter, 1, static_cast<int>(std::chrono::milliseconds(kDeadline).count())) <= 0)
                 return false;
         } else {
             return false;

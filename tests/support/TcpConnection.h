@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "support/Deadline.h"
+
 namespace tarnek_test {
 
 constexpr unsigned short kClaimPort = 17965;
@@ -14,8 +16,7 @@ class TcpConnection
 public:
     // Connects to `host` (an IPv4 or IPv6 literal) at `port`. Throws
     // std::runtime_error when the connection cannot be made in time.
-    TcpConnection(const std::string& host, unsigned short port,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    TcpConnection(const std::string& host, unsigned short port, std::chrono::milliseconds timeout = kDeadline);
     ~TcpConnection();
 
     TcpConnection(const TcpConnection&) = delete;
@@ -32,7 +33,7 @@ public:
 
     // Reads until the peer closes the connection. nullopt when it has not
     // closed it within `timeout`.
-    std::optional<std::string> receiveUntilClosed(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    std::optional<std::string> receiveUntilClosed(std::chrono::milliseconds timeout = kDeadline);
 
     // Closes our side at once.
     void close();
@@ -45,7 +46,7 @@ private:
 // the answer up to the server's close. Throws std::runtime_error when the
 // connection fails or the server does not close it within `timeout`.
 std::string http_exchange(const std::string& request, unsigned short port = kClaimPort,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                          std::chrono::milliseconds timeout = kDeadline);
 
 // The host's claim request: "GET /eda_simulation_server?type=test HTTP/1.1",
 // with an "Origin" header when `origin` is given, as a browser sends it.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "support/Deadline.h"
 #include "support/TcpConnection.h"
 
 namespace tarnek_test {
@@ -19,7 +20,7 @@ public:
     // a browser sends it). Throws std::runtime_error when either fails; a
     // refused handshake's message holds the server's status line.
     explicit WebSocketClient(unsigned short port, const std::string& host = "127.0.0.1",
-                             std::chrono::milliseconds timeout = std::chrono::seconds(5),
+                             std::chrono::milliseconds timeout = kDeadline,
                              const std::optional<std::string>& origin = std::nullopt);
 
     // One text or binary message in a single frame. False when the
@@ -36,7 +37,7 @@ public:
 
     // The next data message (text or binary) from the server. nullopt when
     // none comes within `timeout` or the connection has ended.
-    std::optional<std::string> receiveText(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    std::optional<std::string> receiveText(std::chrono::milliseconds timeout = kDeadline);
 
     // True when no data message arrives within `window` (and the connection
     // is still up at the end of it).
@@ -44,7 +45,7 @@ public:
 
     // Waits until the server ends the connection (close frame or end of
     // stream). False when it is still up after `timeout`.
-    bool waitClosed(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    bool waitClosed(std::chrono::milliseconds timeout = kDeadline);
 
     // Starts the closing handshake (close frame, status 1000).
     void close();
