@@ -25,7 +25,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using tarnek_test::EngineProcess;
 using tarnek_test::kMissingOperation;
@@ -132,7 +131,7 @@ std::string summary(const std::string& log)
 // True when `client` is served: a message gets its reply.
 bool served(WebSocketClient& client)
 {
-    return client.sendText("{}") && client.receiveText(10s) == kMissingOperation;
+    return client.sendText("{}") && client.receiveText() == kMissingOperation;
 }
 
 class FailedHandshakes : public ::testing::TestWithParam<FailureCase>
@@ -149,7 +148,7 @@ TEST_P(FailedHandshakes, ABurstAddsALineASecondAndTheHostIsStillServed)
     WebSocketClient host(port);
     ASSERT_EQ(tarnek_test::http_exchange(tarnek_test::claim_request("http://a.example")).substr(0, 15),
               "HTTP/1.1 200 OK");
-    ASSERT_TRUE(engine.waitForLog("Activation confirmed. Server is operational.\n", 10s)) << engine.readLog();
+    ASSERT_TRUE(engine.waitForLog("Activation confirmed. Server is operational.\n")) << engine.readLog();
     std::vector<std::unique_ptr<WebSocketClient>> held;
     for (int i = 0; i < c.held; ++i)
         held.push_back(std::make_unique<WebSocketClient>(port));
