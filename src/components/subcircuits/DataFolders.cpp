@@ -17,6 +17,12 @@ struct ResolvedPaths
     std::unordered_map<fs::path::string_type, std::optional<fs::path>> byPath;
 };
 
+// Whether a path lies inside a root, by root and path.
+struct InsideAnswers
+{
+    std::unordered_map<fs::path::string_type, bool> byRootAndPath;
+};
+
 // Whether something exists at a path, by path.
 struct ExistingPaths
 {
@@ -95,14 +101,24 @@ bool lies_inside(const fs::path& path, const fs::path& root)
 {
     if (path.empty() || root.empty())
         return false;
+    InsideAnswers* cache = current_load_cache<InsideAnswers>();
+    fs::path::string_type key;
+    if (cache) {
+        key = root.native() + fs::path::string_type(1, '\0') + path.native();
+        auto found = cache->byRootAndPath.find(key);
+        if (found != cache->byRootAndPath.end())
+            return found->second;
+    }
+    bool inside = false;
     const std::optional<fs::path> resolvedRoot = resolved_path(root);
-    if (!resolvedRoot)
-        return false;
-    const std::optional<fs::path> resolved = resolved_path(path);
-    if (!resolved)
-        return false;
-    const fs::path relative = resolved->lexically_relative(*resolvedRoot);
-    return !relative.empty() && relative != "." && *relative.begin() != "..";
+    const std::optional<fs::path> resolved = resolvedRoot ? resolved_path(path) : std::nullopt;
+    if (resolved) {
+        const fs::path relative = resolved->lexically_relative(*resolvedRoot);
+        inside = !relative.empty() && relative != "." && *relative.begin() != "..";
+    }
+    if (cache)
+        cache->byRootAndPath.emplace(std::move(key), inside);
+    return inside;
 }
 
 bool lies_inside_any(const fs::path& path, const std::vector<fs::path>& roots)

@@ -31,15 +31,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// File keys by path.
+struct FileKeys
+{
+    std::unordered_map<std::string, std::string> byPath;
+};
+
 // The resolved form of a path, by which a file being read is recognised.
 std::string file_key(const std::string& path)
 {
+    FileKeys* cache = current_load_cache<FileKeys>();
+    if (cache) {
+        auto found = cache->byPath.find(path);
+        if (found != cache->byPath.end())
+            return found->second;
+    }
     const fs::path file = fs::u8path(path);
-    if (const std::optional<fs::path> resolved = resolved_path(file))
-        return resolved->u8string();
-    std::error_code error;
-    const fs::path absolute = fs::absolute(file, error);
-    return error ? path : absolute.u8string();
+    std::string key;
+    if (const std::optional<fs::path> resolved = resolved_path(file)) {
+        key = resolved->u8string();
+    } else {
+        std::error_code error;
+        const fs::path absolute = fs::absolute(file, error);
+        key = error ? path : absolute.u8string();
+    }
+    if (cache)
+        cache->byPath.emplace(path, key);
+    return key;
 }
 
 // The subcircuit files being read, outermost first (host thread only).
