@@ -197,8 +197,9 @@ LocatedFiles locate_files(const std::string& folderText, const std::string& name
     return located;
 }
 
-// Set files listing the names, by name; a set file that cannot be read is
-// not kept (it is read, and reported, again).
+// What the set files say of the items' folders, by item name; the answer
+// for a set file that cannot be read is not kept (it is read, and
+// reported, again).
 struct ItemFolderCache
 {
     std::unordered_map<std::string, ComponentSetLoader::ItemFolder> byName;
