@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -80,6 +82,13 @@ public:
     // --- Circuit text (CircuitLoader.cpp) ---
     void loadCircuit(const std::string& text);
     void parseCircuitText(const std::string& text);
+    // The load's own value of type T (made empty at its first use), for
+    // what stays as it is while one circuit text loads and would otherwise
+    // be found again by every item that needs it: a data file's text, where
+    // a file lies. A load begins with none and drops them at its end, so a
+    // file changed between two loads is read again. Null outside a load.
+    template <class T>
+    T* loadCache();
 
     // --- Items (CircuitItems.cpp) ---
     // Builds a component of the item type through the current registry;
@@ -176,6 +185,7 @@ public:
 private:
     class Loader;
     friend class Loader;
+    class LoadScope;
 
     void putRemoved(CompBase* item);
 
@@ -191,6 +201,9 @@ private:
     bool m_pinsChanged = false;
     std::size_t m_subcircuitBuilt = 0;
     std::size_t m_subcircuitBudget = kSubcircuitBudget;
+    // Loads under way (a load inside a load shares the outer one's values).
+    int m_loads = 0;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_loadCache;
 
     // Owning, in the order the items entered (so lookups that take the
     // first match do not depend on addresses).
@@ -223,6 +236,17 @@ private:
     std::vector<Node*> m_nodeSnapshot;
     std::unordered_map<const CompBase*, std::string> m_savedStates;
 };
+
+template <class T>
+T* Circuit::loadCache()
+{
+    if (m_loads == 0)
+        return nullptr;
+    std::shared_ptr<void>& value = m_loadCache[std::type_index(typeid(T))];
+    if (!value)
+        value = std::make_shared<T>();
+    return static_cast<T*>(value.get());
+}
 
 // Folder of the running executable and its "data" folder, as UTF-8 texts;
 // empty until the first Circuit is built.

@@ -125,10 +125,33 @@ void Circuit::loadCircuit(const std::string& text)
     std::cout << "Circuit Loaded: " << std::endl;
 }
 
+// Marks a load under way: the outermost one begins and ends with an empty
+// load cache.
+class Circuit::LoadScope
+{
+public:
+    explicit LoadScope(Circuit& circuit) : m_circuit(circuit)
+    {
+        if (m_circuit.m_loads++ == 0)
+            m_circuit.m_loadCache.clear();
+    }
+    ~LoadScope()
+    {
+        if (--m_circuit.m_loads == 0)
+            m_circuit.m_loadCache.clear();
+    }
+    LoadScope(const LoadScope&) = delete;
+    LoadScope& operator=(const LoadScope&) = delete;
+
+private:
+    Circuit& m_circuit;
+};
+
 void Circuit::parseCircuitText(const std::string& text)
 {
     m_loadPinMap.clear();
     m_subcircuitBuilt = 0;
+    LoadScope scope(*this);
     Loader loader(*this);
     loader.run(text);
 }

@@ -38,8 +38,8 @@ Simulator::Simulator() : m_wallClock(system_clock_ms), m_clock(this), m_timerLoo
     s_self.store(this, std::memory_order_release);
     m_matrix = std::make_unique<CircMatrix>();
 
-    m_elementList.push_back(&m_clock);
-    m_updateList.push_back(&m_clock);
+    m_elementList.add(&m_clock);
+    m_updateList.add(&m_clock);
 
     m_errorTexts = {{kErrorNone, ""},
                     {kErrorMatrix, "Could not solve Matrix"},
@@ -113,14 +113,12 @@ void Simulator::startSim(bool startFlag)
     std::cout << "Initializing " << m_elementList.size() << "\teElements " << std::endl;
     // Event times are cleared before any element initialises, so an event
     // one element queues for another is not lost.
-    for (eElement* element : m_elementList)
-        element->m_eventTime = 0;
-    for (std::size_t i = 0; i < m_elementList.size(); ++i) {
-        eElement* element = m_elementList[i];
+    m_elementList.forEach([](eElement* element) { element->m_eventTime = 0; });
+    m_elementList.forEach([](eElement* element) {
         std::cout << "initializing  " << element->getId() << std::endl;
         element->initialize();
         element->m_pending = false;
-    }
+    });
 
     std::cout << "Initializing " << m_nodeList.size() << "\teNodes" << std::endl;
     for (std::size_t i = 0; i < m_nodeList.size(); ++i) {
@@ -130,10 +128,13 @@ void Simulator::startSim(bool startFlag)
         std::cout << "initializing  " << node->getId() << std::endl;
     }
 
-    for (std::size_t i = 0; i < m_elementList.size(); ++i)
-        m_elementList[i]->stamp();
+    m_elementList.forEach([](eElement* element) { element->stamp(); });
 
     m_matrix->createMatrix(m_nodeList);
+    // Elements that left while they were initialised left holes: a step
+    // only reads the lists.
+    m_elementList.compact();
+    m_updateList.compact();
 
     std::cout << "\nCircuit Matrix looks good"
               << "\n    Simulation Running... " << std::endl;
@@ -351,6 +352,10 @@ void Simulator::resumeSim()
     std::lock_guard<std::mutex> lock(m_stateMutex);
     if (m_state != kPaused)
         return;
+    // Elements and updatables freed during the pause left holes: a step
+    // only reads the lists.
+    m_elementList.compact();
+    m_updateList.compact();
     m_state = m_savedState;
     if (m_manual || !m_timerLoop)
         return;
@@ -393,10 +398,8 @@ void Simulator::stopSim()
 
     for (eNode* node : m_nodeList)
         node->setVolt(0);
-    for (std::size_t i = 0; i < m_elementList.size(); ++i)
-        m_elementList[i]->initialize();
-    for (std::size_t i = 0; i < m_updateList.size(); ++i)
-        m_updateList[i]->updateStep();
+    m_elementList.forEach([](eElement* element) { element->initialize(); });
+    m_updateList.forEach([](Updatable* updatable) { updatable->updateStep(); });
     m_eventList = nullptr;
     m_changedNodes = nullptr;
     m_stoppingThread = std::thread::id();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/AnalogClock.h"
+#include "kernel/MemberList.h"
 #include "kernel/SimSnapshot.h"
 
 class CircMatrix;
@@ -134,9 +135,10 @@ public:
     void addSocket(SimSocket* socket);
     void removeSocket(SimSocket* socket);
     std::vector<SimMeter*> getMeters() const { return m_meterList; }
-    const std::vector<eElement*>& getElementList() const { return m_elementList; }
+    // In the order they joined.
+    const std::vector<eElement*>& getElementList() const { return m_elementList.members(); }
     const std::vector<eNode*>& getNodeList() const { return m_nodeList; }
-    const std::vector<Updatable*>& getUpdateList() const { return m_updateList; }
+    const std::vector<Updatable*>& getUpdateList() const { return m_updateList.members(); }
 
     // A count that moves whenever an element or node comes or goes, a pin
     // joins or leaves a node, or a pin is renamed: what a meter found by id
@@ -267,7 +269,10 @@ private:
     eNode* m_changedNodes = nullptr;
     eElement* m_callbackQueue = nullptr;
     eElement* m_nonLinearQueue = nullptr;
-    std::vector<eElement*> m_elementList;
+    // Read whole through the const getters, which close the list's holes
+    // first; startSim and resumeSim close them before a step may run, so
+    // while one runs nothing writes them.
+    mutable MemberList<eElement> m_elementList;
     // The status records of one id, in registration order; every output
     // element of that id writes into each of them.
     struct IdRecords
@@ -290,7 +295,7 @@ private:
     std::list<OutputEntry> m_outputElements;
     std::unordered_map<eElement*, OutputPlace> m_outputPlaces;
     std::unordered_map<std::string, IdRecords> m_recordsById;
-    std::vector<Updatable*> m_updateList;
+    mutable MemberList<Updatable> m_updateList;
     std::vector<SimSocket*> m_socketList;
     std::vector<SimMeter*> m_meterList;
     std::list<std::shared_ptr<ElementStatus>> m_statusList;  // the records, in registration order

@@ -138,13 +138,13 @@ void Simulator::cancelEvent(eElement* element)
 
 void Simulator::addElement(eElement* element)
 {
-    add_unique(m_elementList, element);
+    m_elementList.add(element);
     structureChanged();
 }
 
 void Simulator::removeElement(eElement* element)
 {
-    remove_all(m_elementList, element);
+    m_elementList.remove(element);
     structureChanged();
 }
 
@@ -156,12 +156,12 @@ void Simulator::addNode(eNode* node)
 
 void Simulator::addUpdatable(Updatable* updatable)
 {
-    add_unique(m_updateList, updatable);
+    m_updateList.add(updatable);
 }
 
 void Simulator::removeUpdatable(Updatable* updatable)
 {
-    remove_all(m_updateList, updatable);
+    m_updateList.remove(updatable);
 }
 
 void Simulator::addMeter(SimMeter* meter)
@@ -291,8 +291,7 @@ std::int64_t Simulator::batchWindows()
 bool Simulator::runWindow()
 {
     m_zeroDelayCapped = false;
-    for (std::size_t i = 0; i < m_updateList.size(); ++i)
-        m_updateList[i]->updateStep();
+    m_updateList.forEach([](Updatable* updatable) { updatable->updateStep(); });
 
     if (settle() == Settle::Interrupted)
         return false;

@@ -131,9 +131,11 @@ int32_t snap_to_grid_8(int32_t a)
     return 8 * floor_div(a + 4, 8);
 }
 
-std::string file_to_string(const std::string& path, const std::string& caller)
+std::string file_to_string(const std::string& path, const std::string& caller, bool* opened)
 {
     std::ifstream in(path, std::ios::binary);
+    if (opened)
+        *opened = static_cast<bool>(in);
     if (!in) {
         std::cerr << caller << ": Unable to open file " << path << std::endl;
         return std::string();

@@ -48,5 +48,6 @@ int32_t snap_to_grid_4(int32_t a);
 int32_t snap_to_grid_8(int32_t a);
 
 // The whole file as text, CR LF read as LF; empty (and a line on standard
-// error naming `caller`) when the file cannot be opened.
-std::string file_to_string(const std::string& path, const std::string& caller);
+// error naming `caller`) when the file cannot be opened. `opened`, when
+// given, tells which.
+std::string file_to_string(const std::string& path, const std::string& caller, bool* opened = nullptr);

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <system_error>
 
 #include <tinyxml.h>
@@ -10,7 +11,6 @@
 #include "framework/Pin.h"
 #include "kernel/Simulator.h"
 #include "utils/utils.h"
-#include "utils/xmlFile.h"
 
 namespace fs = std::filesystem;
 
@@ -138,8 +138,7 @@ Pin* Chip::updatePin(const std::string&, const std::string&, const std::string&,
 void Chip::initChip()
 {
     loadError = 0;
-    std::error_code error;
-    if (!fs::exists(fs::u8path(m_packagePath), error)) {
+    if (!path_exists(m_packagePath)) {
         if (m_initialized) {
             loadError = 1;
             return;
@@ -168,8 +167,8 @@ bool Chip::readPackage()
     }
     // Folders, pipes and other non-regular files are never opened: the
     // reader reports them as unreadable.
-    const TiXmlDocument document = load_xml_file(m_packagePath, "Chip::initChip");
-    const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
+    const std::shared_ptr<const TiXmlDocument> document = package_document(m_packagePath, "Chip::initChip");
+    const TiXmlElement* root = document->Error() ? nullptr : document->RootElement();
     if (!root) {
         std::error_code error;
         if (!fs::exists(fs::u8path(m_packagePath), error)) {

@@ -1,16 +1,46 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-class Circuit;
+#include "framework/Circuit.h"
+
+class TiXmlDocument;
 
 // Where package and subcircuit files may be read from: the application's
 // "data" folder and, while a file of the circuit is being read, the "data"
 // folder beside that file. Names come from circuit texts, set files and the
 // host, so a path is judged after its links and ".." are resolved: no name
 // leads a reader out of these folders.
+
+// During a circuit load a tree of subcircuits names the same few files
+// once per instance: what does not change inside one load (where a path
+// leads, the text of a file read whole) is found once per load, in the
+// current circuit's load cache (Circuit::loadCache). Outside a load every
+// call goes to the file system. A file that cannot be read is tried again,
+// and reported again, each time it is asked for.
+
+// The current circuit's load cache of type T; null outside a load.
+template <class T>
+T* current_load_cache()
+{
+    Circuit* circuit = Circuit::self();
+    return circuit ? circuit->loadCache<T>() : nullptr;
+}
+
+// The path made absolute, with links and ".." resolved (a part that does
+// not exist resolved by its text); none when that fails.
+std::optional<std::filesystem::path> resolved_path(const std::filesystem::path& path);
+
+// Whether something exists at the path (a link followed).
+bool path_exists(const std::string& path);
+
+// The package file's document as load_xml_file reads it, `caller` naming
+// the reader in the line about a file it cannot read.
+std::shared_ptr<const TiXmlDocument> package_document(const std::string& path, const std::string& caller);
 
 // The "data" folder beside the circuit's file (when it has one), then the
 // application's data folder (when it is known).

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <tuple>
+#include <unordered_map>
 
 #include <tinyxml.h>
 
@@ -21,21 +26,38 @@
 #include "properties/comProperty.h"
 #include "properties/propertyAdapters.h"
 #include "utils/utils.h"
-#include "utils/xmlFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// File keys by path.
+struct FileKeys
+{
+    std::unordered_map<std::string, std::string> byPath;
+};
+
 // The resolved form of a path, by which a file being read is recognised.
 std::string file_key(const std::string& path)
 {
-    std::error_code error;
-    const fs::path absolute = fs::absolute(fs::u8path(path), error);
-    if (error)
-        return path;
-    const fs::path resolved = fs::weakly_canonical(absolute, error);
-    return error ? absolute.u8string() : resolved.u8string();
+    FileKeys* cache = current_load_cache<FileKeys>();
+    if (cache) {
+        auto found = cache->byPath.find(path);
+        if (found != cache->byPath.end())
+            return found->second;
+    }
+    const fs::path file = fs::u8path(path);
+    std::string key;
+    if (const std::optional<fs::path> resolved = resolved_path(file)) {
+        key = resolved->u8string();
+    } else {
+        std::error_code error;
+        const fs::path absolute = fs::absolute(file, error);
+        key = error ? path : absolute.u8string();
+    }
+    if (cache)
+        cache->byPath.emplace(path, key);
+    return key;
 }
 
 // The subcircuit files being read, outermost first (host thread only).
@@ -136,6 +158,97 @@ bool files_confined(const SubcircuitFiles& files)
     return true;
 }
 
+// Where a subcircuit's files are found from the folder its set file names
+// and the file being read, and which of them exist.
+struct LocatedFiles
+{
+    SubcircuitFiles files;
+    bool confined = false;
+    // Looked for only when the files are confined.
+    bool hasPackage = false;
+    bool hasLogicSymbol = false;
+};
+
+// By the circuit's file path (the file being read), folder text and name.
+struct LocatedFilesCache
+{
+    std::map<std::tuple<std::string, std::string, std::string>, LocatedFiles> byPlace;
+};
+
+LocatedFiles locate_files(const std::string& folderText, const std::string& name)
+{
+    LocatedFilesCache* cache = current_load_cache<LocatedFilesCache>();
+    std::tuple<std::string, std::string, std::string> key;
+    if (cache) {
+        key = {Circuit::self()->getFilePath(), folderText, name};
+        auto found = cache->byPlace.find(key);
+        if (found != cache->byPlace.end())
+            return found->second;
+    }
+    LocatedFiles located;
+    located.files = find_files(folderText, name);
+    located.confined = files_confined(located.files);
+    if (located.confined) {
+        located.hasPackage = path_exists(located.files.package);
+        located.hasLogicSymbol = path_exists(located.files.logicSymbol);
+    }
+    if (cache)
+        cache->byPlace.emplace(std::move(key), located);
+    return located;
+}
+
+// What the set files say of the items' folders, by item name; the answer
+// for a set file that cannot be read is not kept (it is read, and
+// reported, again).
+struct ItemFolderCache
+{
+    std::unordered_map<std::string, ComponentSetLoader::ItemFolder> byName;
+};
+
+ComponentSetLoader::ItemFolder item_folder(const std::string& name)
+{
+    ItemFolderCache* cache = current_load_cache<ItemFolderCache>();
+    if (cache) {
+        auto found = cache->byName.find(name);
+        if (found != cache->byName.end())
+            return found->second;
+    }
+    ComponentSetLoader::ItemFolder listed = current_set_loader->findItemFolder(name, "SubCircuit::construct");
+    if (cache && listed.status != ComponentSetLoader::ItemFolder::Status::Unreadable)
+        cache->byName.emplace(name, listed);
+    return listed;
+}
+
+// Subcircuit files read whole, by path.
+struct CircuitTextCache
+{
+    std::unordered_map<std::string, std::string> byPath;
+};
+
+// The subcircuit file's text; empty, and a line on standard error, when it
+// cannot be read.
+std::string circuit_text(const std::string& path)
+{
+    CircuitTextCache* cache = current_load_cache<CircuitTextCache>();
+    if (cache) {
+        auto found = cache->byPath.find(path);
+        if (found != cache->byPath.end())
+            return found->second;
+    }
+    std::string text;
+    bool read = false;
+    std::error_code error;
+    const fs::path file = fs::u8path(path);
+    // A pipe would never end; a folder is no file.
+    if (fs::exists(file, error) && !fs::is_regular_file(file, error))
+        std::cerr << "SubCircuit::loadSubCircuit: Unable to open file " << path << std::endl;
+    else
+        text = file_to_string(path, "SubCircuit::loadSubCircuit", &read);
+    if (cache && read)
+        cache->byPath.emplace(path, text);
+    return text;
+}
+
 bool budget_passed(const Circuit* circuit)
 {
     return circuit && circuit->getSubcircuitBuilt() > circuit->getSubcircuitBudget();
@@ -153,8 +266,8 @@ bool count_built(Circuit* circuit, std::size_t count)
 // The package's "type" without its first "subc"; "None" when it has none.
 std::string package_type(const std::string& packageFile)
 {
-    const TiXmlDocument document = load_xml_file(packageFile, "SubCircuit::construct");
-    const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
+    const std::shared_ptr<const TiXmlDocument> document = package_document(packageFile, "SubCircuit::construct");
+    const TiXmlElement* root = document->Error() ? nullptr : document->RootElement();
     const char* type = root ? root->Attribute("type") : nullptr;
     return type ? remove_substring(type, "subc") : "None";
 }
@@ -279,15 +392,7 @@ std::vector<Tunnel*> SubCircuit::getPinTunnels() const
 
 void SubCircuit::loadSubCircuit(const std::string& path)
 {
-    std::string text;
-    std::error_code error;
-    const fs::path file = fs::u8path(path);
-    // A pipe would never end; a folder is no file.
-    if (fs::exists(file, error) && !fs::is_regular_file(file, error))
-        std::cerr << "SubCircuit::loadSubCircuit: Unable to open file " << path << std::endl;
-    else
-        text = file_to_string(path, "SubCircuit::loadSubCircuit");
-
+    const std::string text = circuit_text(path);
     ReadingFile reading(getCircuit(), path);
     const std::vector<std::string> idParts = split_string(Component::getId(), '-');
     const std::string prefix = idParts.empty() ? std::string() : idParts.back();
@@ -393,19 +498,19 @@ Component* SubCircuit::construct(std::string type, std::string id)
     if (!current_set_loader)
         return nullptr;
     using Status = ComponentSetLoader::ItemFolder::Status;
-    const ComponentSetLoader::ItemFolder listed = current_set_loader->findItemFolder(name, "SubCircuit::construct");
+    const ComponentSetLoader::ItemFolder listed = item_folder(name);
     if (listed.status == Status::NotListed || listed.status == Status::Unreadable)
         return nullptr;
 
     const bool found = listed.status == Status::Found;
-    const SubcircuitFiles files = found ? find_files(listed.folder, name) : SubcircuitFiles{};
-    if (!found || !files_confined(files)) {
+    const LocatedFiles located = found ? locate_files(listed.folder, name) : LocatedFiles{};
+    if (!found || !located.confined) {
         std::cerr << "SubCircuit::construct: No Circuit files found for " << name << std::endl;
         return nullptr;
     }
-    std::error_code error;
-    const bool hasPackage = fs::exists(fs::u8path(files.package), error);
-    const bool hasLogicSymbol = fs::exists(fs::u8path(files.logicSymbol), error);
+    const SubcircuitFiles& files = located.files;
+    const bool hasPackage = located.hasPackage;
+    const bool hasLogicSymbol = located.hasLogicSymbol;
     if (!hasPackage && !hasLogicSymbol) {
         std::cerr << "SubCircuit::construct: No package files found for " << name << "\n" << files.package << std::endl;
         return nullptr;

@@ -29,7 +29,8 @@ class Tunnel;
 //
 // The package's type picks the kind (logic, board, shield, module); the
 // item type stays "Subcircuit". Files are read only inside the data folder
-// they were found in; a file being read further up, or a nesting deeper
+// they were found in, once per circuit load however many subcircuits use
+// them (DataFolders.h); a file being read further up, or a nesting deeper
 // than 16 files, is not read again. Files that fan out (each holding many
 // subcircuits of the next) are held to the circuit's budget of components
 // per load: building stops once it is passed, and the top-level subcircuit

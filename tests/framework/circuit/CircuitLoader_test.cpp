@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,27 @@ TEST(CircuitLoaderTest, DuplicateIdsAreRefusedExceptForProbes)
     EXPECT_DOUBLE_EQ(loaded.get<FakeResistor>("R-1")->getResistance(), 10);
     EXPECT_NE(loaded->getPin("R-1-lPin"), nullptr);
     EXPECT_EQ(loaded->getItem("P-1")->getItemType(), "Resistor");
+}
+
+TEST(CircuitLoaderTest, EachLoadHasACacheOfItsOwn)
+{
+    const auto places = [](const Circuit& circuit) {
+        std::vector<int> result;
+        for (Component* component : circuit.getComponents())
+            if (auto* probe = dynamic_cast<FakeProbe*>(component))
+                result.push_back(probe->placeInLoad);
+        return result;
+    };
+    Loaded loaded = load(item("Probe", "P-1") + item("Resistor", "R-1") + item("Probe", "P-2"));
+    EXPECT_EQ(places(*loaded.circuit), (std::vector<int>{1, 2}));
+    {
+        StdoutCapture out;
+        loaded->parseCircuitText(item("Probe", "P-3"));
+    }
+    EXPECT_EQ(places(*loaded.circuit), (std::vector<int>{1, 2, 1}));
+    EXPECT_EQ(loaded->loadCache<int>(), nullptr);
+    std::unique_ptr<Component> outside(loaded->createItem("Probe", "P-4", false));
+    EXPECT_EQ(dynamic_cast<FakeProbe&>(*outside).placeInLoad, 0);
 }
 
 // --- Wires ---

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "framework/Circuit.h"
 #include "framework/ItemClasses.h"
 #include "framework/ItemRegistry.h"
 #include "kernel/Simulator.h"
@@ -114,8 +115,21 @@ void FakeDial::updateStep()
 
 // --- Probe ---
 
+namespace {
+
+struct ProbesOfLoad
+{
+    int count = 0;
+};
+
+}  // namespace
+
 FakeProbe::FakeProbe(std::string type, std::string id) : Component(std::move(type), std::move(id))
 {
+    if (Circuit* circuit = Circuit::self()) {
+        if (auto* probes = circuit->loadCache<ProbesOfLoad>())
+            placeInLoad = ++probes->count;
+    }
     addPropGroup({"Main",
                   {new stringProp<FakeProbe>("voltMes", "voltMes", "V", this, &FakeProbe::getVoltMes,
                                              &FakeProbe::setVoltMes, 0, "string")},

@@ -110,13 +110,18 @@ private:
     std::atomic<double> m_value{0};
 };
 
-// "Probe": no pins; shares the id of the part it measures.
+// "Probe": no pins; shares the id of the part it measures. Counts the
+// probes of its load in the load's cache.
 class FakeProbe : public Component
 {
 public:
     FakeProbe(std::string type, std::string id);
     std::string getVoltMes() const { return m_voltMes; }
     void setVoltMes(std::string text) { m_voltMes = std::move(text); }
+
+    // 1 for the first probe its load built, 2 for the next ...; 0 when it
+    // was built outside a load.
+    int placeInLoad = 0;
 
 private:
     std::string m_voltMes;
