@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,36 @@ T* current_load_cache()
 {
     Circuit* circuit = Circuit::self();
     return circuit ? circuit->loadCache<T>() : nullptr;
+}
+
+// What `find()` gives for `key`, found once per circuit load: kept in the
+// load's cache unless `keep` refuses it (a file that could not be read is
+// tried, and reported, again). Outside a load `find` runs every time. Each
+// place that calls it has a cache of its own: `find` is a lambda, so
+// `Found` is a type of its own there.
+template <class Key, class Find, class Keep>
+auto once_per_load(const Key& key, Find find, Keep keep) -> decltype(find())
+{
+    struct Found
+    {
+        std::map<Key, decltype(find())> byKey;
+    };
+    Found* cache = current_load_cache<Found>();
+    if (cache) {
+        auto found = cache->byKey.find(key);
+        if (found != cache->byKey.end())
+            return found->second;
+    }
+    auto value = find();
+    if (cache && keep(value))
+        cache->byKey.emplace(key, value);
+    return value;
+}
+
+template <class Key, class Find>
+auto once_per_load(const Key& key, Find find) -> decltype(find())
+{
+    return once_per_load(key, find, [](const auto&) { return true; });
 }
 
 // The path made absolute, with links and ".." resolved (a part that does

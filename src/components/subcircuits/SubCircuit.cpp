@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <tuple>
-#include <unordered_map>
 
 #include <tinyxml.h>
 
@@ -31,33 +29,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// File keys by path.
-struct FileKeys
-{
-    std::unordered_map<std::string, std::string> byPath;
-};
-
 // The resolved form of a path, by which a file being read is recognised.
 std::string file_key(const std::string& path)
 {
-    FileKeys* cache = current_load_cache<FileKeys>();
-    if (cache) {
-        auto found = cache->byPath.find(path);
-        if (found != cache->byPath.end())
-            return found->second;
-    }
-    const fs::path file = fs::u8path(path);
-    std::string key;
-    if (const std::optional<fs::path> resolved = resolved_path(file)) {
-        key = resolved->u8string();
-    } else {
+    return once_per_load(path, [&path] {
+        const fs::path file = fs::u8path(path);
+        if (const std::optional<fs::path> resolved = resolved_path(file))
+            return resolved->u8string();
         std::error_code error;
         const fs::path absolute = fs::absolute(file, error);
-        key = error ? path : absolute.u8string();
-    }
-    if (cache)
-        cache->byPath.emplace(path, key);
-    return key;
+        return error ? path : absolute.u8string();
+    });
 }
 
 // The subcircuit files being read, outermost first (host thread only).
@@ -169,84 +151,56 @@ struct LocatedFiles
     bool hasLogicSymbol = false;
 };
 
-// By the circuit's file path (the file being read), folder text and name.
-struct LocatedFilesCache
-{
-    std::map<std::tuple<std::string, std::string, std::string>, LocatedFiles> byPlace;
-};
-
+// Found once per load for each file being read (the circuit's file path),
+// folder text and name.
 LocatedFiles locate_files(const std::string& folderText, const std::string& name)
 {
-    LocatedFilesCache* cache = current_load_cache<LocatedFilesCache>();
-    std::tuple<std::string, std::string, std::string> key;
-    if (cache) {
-        key = {Circuit::self()->getFilePath(), folderText, name};
-        auto found = cache->byPlace.find(key);
-        if (found != cache->byPlace.end())
-            return found->second;
-    }
-    LocatedFiles located;
-    located.files = find_files(folderText, name);
-    located.confined = files_confined(located.files);
-    if (located.confined) {
-        located.hasPackage = path_exists(located.files.package);
-        located.hasLogicSymbol = path_exists(located.files.logicSymbol);
-    }
-    if (cache)
-        cache->byPlace.emplace(std::move(key), located);
-    return located;
+    const Circuit* circuit = Circuit::self();
+    return once_per_load(std::make_tuple(circuit ? circuit->getFilePath() : std::string(), folderText, name), [&] {
+        LocatedFiles located;
+        located.files = find_files(folderText, name);
+        located.confined = files_confined(located.files);
+        if (located.confined) {
+            located.hasPackage = path_exists(located.files.package);
+            located.hasLogicSymbol = path_exists(located.files.logicSymbol);
+        }
+        return located;
+    });
 }
 
-// What the set files say of the items' folders, by item name; the answer
-// for a set file that cannot be read is not kept (it is read, and
-// reported, again).
-struct ItemFolderCache
-{
-    std::unordered_map<std::string, ComponentSetLoader::ItemFolder> byName;
-};
-
+// What the set files say of the item's folder; the answer for a set file
+// that cannot be read is not kept (it is read, and reported, again).
 ComponentSetLoader::ItemFolder item_folder(const std::string& name)
 {
-    ItemFolderCache* cache = current_load_cache<ItemFolderCache>();
-    if (cache) {
-        auto found = cache->byName.find(name);
-        if (found != cache->byName.end())
-            return found->second;
-    }
-    ComponentSetLoader::ItemFolder listed = current_set_loader->findItemFolder(name, "SubCircuit::construct");
-    if (cache && listed.status != ComponentSetLoader::ItemFolder::Status::Unreadable)
-        cache->byName.emplace(name, listed);
-    return listed;
+    return once_per_load(
+        name, [&name] { return current_set_loader->findItemFolder(name, "SubCircuit::construct"); },
+        [](const ComponentSetLoader::ItemFolder& listed) {
+            return listed.status != ComponentSetLoader::ItemFolder::Status::Unreadable;
+        });
 }
-
-// Subcircuit files read whole, by path.
-struct CircuitTextCache
-{
-    std::unordered_map<std::string, std::string> byPath;
-};
 
 // The subcircuit file's text; empty, and a line on standard error, when it
 // cannot be read.
 std::string circuit_text(const std::string& path)
 {
-    CircuitTextCache* cache = current_load_cache<CircuitTextCache>();
-    if (cache) {
-        auto found = cache->byPath.find(path);
-        if (found != cache->byPath.end())
-            return found->second;
-    }
-    std::string text;
-    bool read = false;
-    std::error_code error;
-    const fs::path file = fs::u8path(path);
-    // A pipe would never end; a folder is no file.
-    if (fs::exists(file, error) && !fs::is_regular_file(file, error))
-        std::cerr << "SubCircuit::loadSubCircuit: Unable to open file " << path << std::endl;
-    else
-        text = file_to_string(path, "SubCircuit::loadSubCircuit", &read);
-    if (cache && read)
-        cache->byPath.emplace(path, text);
-    return text;
+    const std::optional<std::string> text = once_per_load(
+        path,
+        [&path]() -> std::optional<std::string> {
+            std::error_code error;
+            const fs::path file = fs::u8path(path);
+            // A pipe would never end; a folder is no file.
+            if (fs::exists(file, error) && !fs::is_regular_file(file, error)) {
+                std::cerr << "SubCircuit::loadSubCircuit: Unable to open file " << path << std::endl;
+                return std::nullopt;
+            }
+            bool read = false;
+            std::string whole = file_to_string(path, "SubCircuit::loadSubCircuit", &read);
+            if (!read)
+                return std::nullopt;
+            return whole;
+        },
+        [](const std::optional<std::string>& read) { return read.has_value(); });
+    return text.value_or(std::string());
 }
 
 bool budget_passed(const Circuit* circuit)
