@@ -6,7 +6,6 @@
 //
 // The engine runs as a copy whose data folder holds the test's files.
 
-#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -16,7 +15,6 @@
 #include "common/NestedXml.h"
 #include "common/PackageFiles.h"
 #include "integration/HostRun.h"
-#include "support/Deadline.h"
 
 namespace {
 
@@ -45,12 +43,12 @@ protected:
         return circuit.item("Rail", "Rail-" + n, "Voltage=\"5\"").load(n, "Rail-" + n + "-outnod");
     }
 
-    // The circuit runs: a frame of its probe comes within `deadline`, and
-    // the engine answers an update.
-    void expectRuns(const std::string& n, std::chrono::seconds deadline = kDeadline)
+    // The circuit runs: a frame of its probe comes, and the engine answers
+    // an update.
+    void expectRuns(const std::string& n)
     {
         const std::string record = "Resistor-" + n + "-lPin";
-        EXPECT_TRUE(host->frameWhere([&](const nlohmann::json& frame) { return frame.contains(record); }, deadline))
+        EXPECT_TRUE(host->frameWhere([&](const nlohmann::json& frame) { return frame.contains(record); }))
             << engine->readLog();
         EXPECT_EQ(update("Resistor-" + n, "Resistance", "2 k"), yes);
     }
@@ -140,16 +138,13 @@ protected:
 
 TEST_F(FanningOutSubcircuits, AreLeftOutAndTheEngineStaysSmallAndServes)
 {
-    // The load walks the tree up to the limit before it refuses it, and the
-    // run (its first frame) starts after that: about ten seconds on an idle
-    // machine, twice that on a busy one. The frame is awaited for twelve
-    // times the idle time. The refusal is over by then: the answer to the
-    // update after it, and the next circuit, have the usual kDeadline.
-    constexpr std::chrono::seconds kRefusedLoad{120};
+    // The load builds the tree up to the budget and frees it before the run
+    // starts: about a second on an idle machine, well within the frame's
+    // usual deadline.
     CircuitText circuit;
     circuit.item("Subcircuit", "F1-1");
     start(streaming(circuit, "1"));
-    expectRuns("1", kRefusedLoad);
+    expectRuns("1");
     EXPECT_TRUE(
         logHas("SubCircuit::construct: F1: F1-1 would build more than 50000 components through "
                "subcircuits in one circuit load\nERROR Creating Component: Subcircuit F1-1\n"))
