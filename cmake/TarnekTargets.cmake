@@ -5,9 +5,10 @@
 set(TARNEK_WARNINGS -Wall -Wextra)
 
 if(TARNEK_SANITIZER)
-  # -O1 and line tables only: reports keep their stack traces, and the build
-  # takes half the time of -O2 with full debug information.
-  add_compile_options(-fsanitize=${TARNEK_SANITIZER} -fno-omit-frame-pointer -O1 -g1)
+  # Unoptimised, with line tables only: reports keep their stack traces, and
+  # the build (which the suite waits for) takes a quarter less time than at
+  # -O1; the sanitized tests run in seconds all the same.
+  add_compile_options(-fsanitize=${TARNEK_SANITIZER} -fno-omit-frame-pointer -O0 -g1)
   add_link_options(-fsanitize=${TARNEK_SANITIZER})
 endif()
 
