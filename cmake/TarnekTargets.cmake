@@ -49,9 +49,10 @@ function(tarnek_test target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${target} PRIVATE ${TARNEK_WARNINGS})
   # The code under test is optimised in its libraries; the test code itself
-  # (mostly GoogleTest's assertion templates) builds much faster at -O1.
+  # (mostly GoogleTest's assertion templates) builds faster unoptimised, and
+  # the tests run as fast.
   if(NOT TARNEK_SANITIZER)
-    target_compile_options(${target} PRIVATE -O1)
+    target_compile_options(${target} PRIVATE -O0)
   endif()
   # The ThreadSanitizer run starts its programs whole, not through CTest.
   if(TARNEK_THREADED_TESTS_ONLY)
