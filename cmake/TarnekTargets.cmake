@@ -66,8 +66,8 @@ function(tarnek_test target)
     # A hung engine test would hold the claim port (and every other engine
     # test) for CTest's default 25 minutes. 180 s is several times the
     # slowest engine test on a busy two-core machine (about 25 s), and above
-    # its longest wait (120 s) with what comes before it, so a missed
-    # deadline is reported before CTest ends the test.
+    # the tests' deadline for one event (60 s) with what comes before it, so
+    # a missed deadline is reported before CTest ends the test.
     list(APPEND props RESOURCE_LOCK claim_port TIMEOUT 180)
   endif()
   set(discover ${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)

@@ -3,7 +3,6 @@
 #include <iostream>
 #include <limits>
 #include <memory>
-#include <system_error>
 
 #include <tinyxml.h>
 
@@ -169,12 +168,9 @@ bool Chip::readPackage()
     // reader reports them as unreadable.
     const std::shared_ptr<const TiXmlDocument> document = package_document(m_packagePath, "Chip::initChip");
     const TiXmlElement* root = document->Error() ? nullptr : document->RootElement();
-    if (!root) {
-        std::error_code error;
-        if (!fs::exists(fs::u8path(m_packagePath), error)) {
-            loadError = 1;
-            return false;
-        }
+    if (!root && !path_exists(m_packagePath)) {
+        loadError = 1;
+        return false;
     }
     if (!root || root->ValueStr() != "packageB") {
         std::cerr << "Chip::initChip: Error: Not a valid Package file: " << m_packagePath << std::endl;
